@@ -1,0 +1,53 @@
+// Audio engine: decoding (libmpg123), network streams (libcurl) and output (libpulse)
+// behind a small C-style API of 32-bit stream handles. Handle 0 means failure; a stale
+// handle is a legal argument and makes a call fail without effect.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint32_t BASS_ENGINE_VERSION = 0x02030000;
+
+// Stream creation flags.
+constexpr std::uint32_t BASS_SAMPLE_MONO = 0x2;
+constexpr std::uint32_t BASS_SAMPLE_FLOAT = 0x100;
+constexpr std::uint32_t BASS_STREAM_PRESCAN = 0x20000;
+constexpr std::uint32_t BASS_STREAM_AUTOFREE = 0x40000;
+constexpr std::uint32_t BASS_STREAM_DECODE = 0x200000;
+constexpr std::uint32_t BASS_STREAM_STATUS = 0x800000;
+
+// BASS_StreamGetFilePosition modes.
+constexpr std::uint32_t BASS_FILEPOS_END = 2;
+
+// BASS_ChannelIsActive results.
+constexpr std::uint32_t BASS_ACTIVE_STOPPED = 0;
+constexpr std::uint32_t BASS_ACTIVE_PLAYING = 1;
+constexpr std::uint32_t BASS_ACTIVE_STALLED = 2;
+constexpr std::uint32_t BASS_ACTIVE_PAUSED = 3;
+
+// Tags and syncs.
+constexpr std::uint32_t BASS_TAG_META = 5;
+constexpr std::uint32_t BASS_SYNC_META = 4;
+
+std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
+bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
+bool BASS_Free();
+bool BASS_Stop();
+int  BASS_GetVolume();                                             // 0..100, -1 when unknown
+bool BASS_SetVolume(int volume);                                   // 0..100
+std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
+std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags, void* proc, void* user);
+bool BASS_StreamFree(std::uint32_t handle);
+std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode);
+std::uint64_t BASS_ChannelGetLength(std::uint32_t handle);           // decoded bytes; all bits set on failure
+double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes);
+std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle);         // all bits set on failure
+bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos);
+bool BASS_ChannelPlay(std::uint32_t handle, bool restart);
+bool BASS_ChannelPause(std::uint32_t handle);
+bool BASS_ChannelStop(std::uint32_t handle);
+std::uint32_t BASS_ChannelIsActive(std::uint32_t handle);
+const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags);   // nullptr when none
+using SYNCPROC = void (*)(std::uint32_t sync, std::uint32_t channel, const char* data, void* user);
+std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std::uint64_t param, SYNCPROC proc, void* user);
+std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle);          // 0xFFFFFFFF on failure
+std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);  // bytes delivered; 0xFFFFFFFF on failure

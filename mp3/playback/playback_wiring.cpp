@@ -1,0 +1,4 @@
+// Connects the playback controls' events to their handlers.
+#include "state/TForm1.h"
+
+void TForm1::wirePlayback() {}

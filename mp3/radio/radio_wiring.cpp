@@ -1,0 +1,4 @@
+// Connects the radio controls' events to their handlers.
+#include "state/TForm1.h"
+
+void TForm1::wireRadio() {}

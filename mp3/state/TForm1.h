@@ -1,0 +1,196 @@
+// The player's main window. It owns every piece of the player's state: the controls, the
+// hidden data lists and the module state. Its operations are defined in the subsystem
+// folders, one file per concern.
+#pragma once
+
+#include "form_environment.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QFileSystemModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSystemTrayIcon;
+class QTimer;
+class QTreeView;
+class QTreeWidget;
+class HttpGet;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Width of the three-dimensional border drawn around the client area.
+    static constexpr int kFrame = 4;
+    static constexpr int kClientWidth = 840;
+    static constexpr int kClientHeight = 220;
+
+    explicit TForm1(FormEnvironment environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const FormEnvironment& environment() const { return env; }
+
+    // ---- Player state, start-up and shut-down --------------------------------------
+    void FormCreate();
+    void FormCloseQuery();
+    void FormDestroy();
+    QString programmversion() const;
+
+    // ---- Song playback, title line, volume, master mute -----------------------------
+
+    // ---- Playlist, playlist files, folder tree and file list ------------------------
+
+    // ---- Internet radio --------------------------------------------------------------
+
+    // ---- Settings, single instance, keys, hot keys, tray -----------------------------
+
+    // ---- Controls (client coordinates as in the window's layout) ---------------------
+    QWidget* client = nullptr;  // the 840 x 220 client area inside the border
+
+    QLabel* verL = nullptr;
+    QLabel* SongL = nullptr;
+    QLabel* bitrateL = nullptr;
+    QPushButton* exitB = nullptr;
+    QPushButton* rueckB = nullptr;
+    QPushButton* PlayB = nullptr;
+    QPushButton* vorB = nullptr;
+    QSlider* posTB = nullptr;
+    QCheckBox* lautanpassenCB = nullptr;
+    QSlider* volumeTB = nullptr;
+    QTreeView* ShellTreeView1 = nullptr;
+    QFileSystemModel* folderModel = nullptr;
+    QLabel* sortL = nullptr;
+    QLabel* sortNameL = nullptr;
+    QLabel* sortDateL = nullptr;
+    QTreeWidget* FileList1 = nullptr;
+    QListWidget* songLB = nullptr;
+    QLineEdit* Hilfsanzeige = nullptr;
+    QPushButton* alleB = nullptr;
+    QPushButton* playlisteB = nullptr;
+    QPushButton* leerenB = nullptr;
+    QPushButton* dasRadioB = nullptr;
+    QLabel* TaskbarL = nullptr;
+    QListWidget* radiosenderLB = nullptr;
+    QLineEdit* eingabefeldE = nullptr;
+
+    QFrame* senderP = nullptr;
+    QListWidget* sendertitelLB = nullptr;
+    QPushButton* senderlisteexitB = nullptr;
+    QPushButton* senderspeichernB = nullptr;
+
+    QFrame* radioPanel = nullptr;
+    QPlainTextEdit* radioRE = nullptr;
+    QPushButton* radiolisteladenB = nullptr;
+    QPushButton* radiolistesaveB = nullptr;
+    QPushButton* radiolisteexitB = nullptr;
+    QRadioButton* anhaengenRB = nullptr;
+    QRadioButton* ueberschrRB = nullptr;
+
+    QFrame* loeschP = nullptr;
+    QLabel* loeschL1 = nullptr;
+    QLabel* loeschL = nullptr;
+    QLabel* loeschL2 = nullptr;
+    QPushButton* jaB = nullptr;
+    QPushButton* neinB = nullptr;
+
+    // Data lists that are never shown, row for row with their visible list.
+    QStringList dateinamenLB;         // full path of each playlist song
+    QStringList LautLB;               // loudness value of each playlist song
+    QList<QByteArray> radioLB;        // station addresses, bytes as stored in mp3.snd
+    QStringList senderfileLB;         // addresses of the links of a playlist argument
+
+    // Timers.
+    QTimer* trackTimer = nullptr;     // 200 ms
+    QTimer* lauttimer = nullptr;      // 100 ms
+    QTimer* radioT = nullptr;         // 3000 ms, 6000 ms while reconnecting
+    QTimer* radioLautT = nullptr;     // 100 ms
+    QTimer* mute_timer = nullptr;     // 200 ms
+
+    QSystemTrayIcon* TaskBarIcon1 = nullptr;
+    QMenu* PlaylisteMenu = nullptr;
+    QAction* SLladen = nullptr;
+    QAction* SLspeichern = nullptr;
+    HttpGet* HTTPGet1 = nullptr;      // .m3u station addresses
+    HttpGet* HTTPGet2 = nullptr;      // the server's station list
+
+    // ---- Module state ------------------------------------------------------------------
+    std::uint8_t spielstatus = 1;
+    bool radiomodus = false;
+    QString sender_url;
+    QString sendername;
+    QString bitrate_text;
+    QString song_text;
+    QString playlist_ordner;
+    QString playlist_datei;
+    QString parameter;
+    QString parameter_endung;
+    QString programm_ordner;
+    QString aktueller_ordner;
+    std::uint32_t radiokanal = 0;
+    std::uint32_t songkanal = 0;
+    std::array<QPersistentModelIndex, 11> ebenen_knoten;
+    QPersistentModelIndex wurzel_knoten;
+    std::int32_t lautwert = 0;
+    std::int32_t lautstaerke = 0;
+    std::int32_t songdauer = 0;
+    std::int32_t schluss_merkposition = 0;
+    std::int32_t fenster_links = 0;
+    std::int32_t fenster_oben = 0;
+    std::int32_t songindex = 0;
+    std::int32_t radiolaut_schritte = 0;
+    std::int32_t verbindungsversuche = 0;
+    std::int32_t zeilen_index = 0;
+    std::int32_t loesch_index = 0;
+    std::int32_t zieh_index = 0;
+    std::int32_t zieh_y = 0;
+    std::int32_t letzte_ebene = 0;
+    std::int32_t maus_x = 0;
+    std::int32_t maus_y = 0;
+    std::uint32_t schluss_laenge = 0;
+    std::uint32_t schluss_start = 0;
+    std::uint32_t songlaenge = 0;
+    bool zweitstart = false;
+    bool radio_beim_start = false;
+    bool baum_pfeiltaste = false;
+    bool schieben = false;
+    std::int32_t start_lautstaerke = -1;
+    std::uint32_t messkanal = 0;      // stream used while a song's loudness is measured
+    bool verbindungsproblem = false;
+    std::uint32_t radiopegel = 0;
+    bool stumm = false;
+
+    // Identifiers of the three global hot keys.
+    std::uint32_t hotkey_play = 0;
+    std::uint32_t hotkey_leiser = 0;
+    std::uint32_t hotkey_lauter = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    // Each subsystem connects its controls' events to its handlers.
+    void wirePlayback();
+    void wirePlaylist();
+    void wireRadio();
+    void wireShell();
+
+    FormEnvironment env;
+};

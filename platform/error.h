@@ -1,0 +1,43 @@
+// The player's one error type and the general error handler that shows it.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+// An error that ends the current event handler; its German text is shown to the user.
+class PlayerError : public std::exception {
+public:
+    explicit PlayerError(QString text);
+    const QString& text() const { return text_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString text_;
+    std::string utf8_;
+};
+
+// "E/A-Fehler %d" and the named texts for the usual file errors, from an errno value.
+PlayerError ioError(int errnoValue, bool writing = false);
+// "'%s' ist kein gültiger Integerwert".
+PlayerError conversionError(const QString& text);
+
+// Converts a whole text to a signed 32-bit integer (optional leading blanks and sign,
+// decimal digits); anything else throws conversionError.
+int strToInt(const QString& text);
+
+// Shows an error's text. The default opens a message box; tests install their own.
+using ErrorPresenter = std::function<void(const QString&)>;
+void setErrorPresenter(ErrorPresenter presenter);
+void presentError(const QString& text);
+
+// Runs one event handler; a PlayerError it throws is shown and the program goes on.
+template <class F>
+void guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (const PlayerError& e) {
+        presentError(e.text());
+    }
+}

@@ -1,0 +1,122 @@
+#include "textfile.h"
+
+#include "error.h"
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kEndOfFile = 26;
+
+int errnoOf(const QFile& file)
+{
+    switch (file.error()) {
+    case QFileDevice::NoError:
+        return 0;
+    case QFileDevice::OpenError:
+        return QFile::exists(file.fileName()) ? EACCES : ENOENT;
+    case QFileDevice::PermissionsError:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+}  // namespace
+
+bool TextFileReader::open(const QString& path, int* error)
+{
+    data_.clear();
+    pos_ = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = errnoOf(file);
+        return false;
+    }
+    data_ = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = EIO;
+        return false;
+    }
+    const qsizetype eof = data_.indexOf(kEndOfFile);
+    if (eof >= 0)
+        data_.truncate(eof);
+    return true;
+}
+
+bool TextFileReader::atEnd() const { return pos_ >= data_.size(); }
+
+QByteArray TextFileReader::readLine()
+{
+    if (atEnd())
+        return {};
+    qsizetype end = data_.indexOf('\n', pos_);
+    const qsizetype next = end < 0 ? data_.size() : end + 1;
+    if (end < 0)
+        end = data_.size();
+    QByteArray line = data_.mid(pos_, end - pos_);
+    pos_ = next;
+    line.replace('\r', QByteArray());
+    return line;
+}
+
+QList<QByteArray> readTextLines(const QString& path)
+{
+    TextFileReader reader;
+    int error = 0;
+    if (!reader.open(path, &error))
+        throw ioError(error);
+    QList<QByteArray> lines;
+    while (!reader.atEnd())
+        lines.append(reader.readLine());
+    return lines;
+}
+
+void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines)
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (access(target.constData(), F_OK) == 0 && access(target.constData(), W_OK) != 0)
+        throw ioError(errno, true);
+
+    QByteArray data;
+    for (const QByteArray& line : lines) {
+        data += line;
+        data += "\r\n";
+    }
+
+    // The temporary file gets the usual mode of a new file (0666 less the umask).
+    static std::atomic<unsigned> counter{0};
+    const QByteArray temp = target + ".tmp-" + QByteArray::number(getpid()) + '-'
+                            + QByteArray::number(counter++);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ioError(errno, true);
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    int failure = 0;
+    while (left > 0 && failure == 0) {
+        const ssize_t n = write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno != EINTR)
+                failure = errno;
+            continue;
+        }
+        p += n;
+        left -= n;
+    }
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && rename(temp.constData(), target.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        unlink(temp.constData());
+        throw ioError(failure, true);
+    }
+}

@@ -1,0 +1,30 @@
+#include "form_fixture.h"
+
+#include "error.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+#include <unistd.h>
+
+FormFixture::FormFixture(QStringList arguments, bool soundOutput)
+{
+    setErrorPresenter([this](const QString& text) { errors.append(text); });
+    FormEnvironment env;
+    env.programFolder = folder();
+    env.dataFolder = folder();
+    env.arguments = std::move(arguments);
+    env.instanceChannel = QStringLiteral("mp3-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    env.stationListUrl = QStringLiteral("http://127.0.0.1:9/download/mp3.snd");
+    env.soundOutput = soundOutput;
+    form_ = std::make_unique<TForm1>(env);
+}
+
+FormFixture::~FormFixture()
+{
+    form_.reset();
+    setErrorPresenter(nullptr);
+}
+
+void FormFixture::start() { form_->FormCreate(); }
+
+QString fixturePath(const QString& name) { return QStringLiteral(MP3_FIXTURE_DIR "/") + name; }

@@ -1,0 +1,33 @@
+// Builds the player's window in a temporary data folder, with its own instance channel,
+// and records the messages of the general error handler instead of showing them.
+#pragma once
+
+#include "state/TForm1.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class FormFixture {
+public:
+    // The window is built but FormCreate is not run; call start() for that.
+    explicit FormFixture(QStringList arguments = {}, bool soundOutput = true);
+    ~FormFixture();
+
+    TForm1& form() { return *form_; }
+    TForm1* operator->() { return form_.get(); }
+    // Runs the start-up sequence.
+    void start();
+    // Path of a file inside the data folder.
+    QString dataPath(const QString& name) const { return dir_.path() + u'/' + name; }
+    QString folder() const { return dir_.path() + u'/'; }
+
+    QStringList errors;  // texts shown by the general error handler, in order
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// Absolute path of a generated fixture file.
+QString fixturePath(const QString& name);
