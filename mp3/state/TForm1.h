@@ -53,6 +53,63 @@ public:
     QString programmversion() const;
 
     // ---- Song playback, title line, volume, master mute -----------------------------
+    // Transport (mp3/playback/transport.cpp).
+    void playsong();
+    void bass_kanal_play(std::uint32_t kanal, std::uint8_t status);
+    void mp3machpause();
+    void PlayBClick();
+    void nextsong();
+    void lastsong();
+    void vorBClick();
+    void rueckBClick();
+    void trackTimerTimer();
+    void lauttimerTimer();
+    // Shows the Play button's picture: "start" or "stop".
+    void playbild_zeigen(const QString& name);
+    QString playbild;                 // name of the picture the Play button shows
+
+    // Seeking and schluss mode (mp3/playback/seeking.cpp).
+    void posTBMouseDown();
+    void posTBChange();
+    void posTBMouseUp();
+    void einfach_weiter_spielen();
+    void schlussspielen();
+    // A key released in schluss mode: back to the saved place, play on.
+    void schluss_loslassen();
+
+    // Title line and bitrate (mp3/playback/title_line.cpp).
+    static QString titel_aus_tags(const char* meta);
+    static QString zeit_als_text(double sekunden);
+    static QString zweistellig(const QString& text);
+    static QString bitrate_als_text(std::uint64_t dateilaenge, double sekunden);
+    static void titel_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
+    QString rechtsb(QString text) const;
+    QString linksb(QString text) const;
+    // Builds the radio line from a meta text and sendername and shows it.
+    void radiozeile_zeigen(const QString& titel);
+    // Shows a text as the tray icon's tip (its first 64 characters).
+    void traytipp_setzen(const QString& text);
+
+    // Volume and loudness levelling (mp3/playback/volume.cpp).
+    // Measures the song of a playlist row; false when its file cannot be opened, in which
+    // case the row is taken out of the playlist's lists again.
+    bool lauttest(int row);
+    void lautsetzen();
+    void volumeTBChange();
+    void leisermachen();
+    void lautermachen();
+    void radioLautTTimer();
+
+    // Master mute (mp3/playback/master_mute.cpp).
+    struct MuteControl;
+    int GetMasterMute(int mixer, MuteControl& control);
+    void SetMasterMuteValue(bool on);
+    void stumm_schalten(bool flag);
+    void mute_timerTimer();
+
+    bool einstellungen_gelesen = false;  // start-up reached the settings (then they are written)
+    bool fenster_endet = false;          // the window is being destroyed
+    bool engine_offen = false;           // this window initialised the engine
 
     // ---- Playlist, playlist files, folder tree and file list ------------------------
 
