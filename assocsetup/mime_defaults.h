@@ -1,0 +1,15 @@
+// The desktop's default application of a MIME type, as the freedesktop MIME applications
+// specification finds it, and the user's choice of it in $XDG_CONFIG_HOME/mimeapps.list.
+#pragma once
+
+#include "xdg_dirs.h"
+
+// The desktop file id (with ".desktop") of the default application, "" when there is none:
+// the first installed entry of [Default Applications] in the first list that names one; else
+// the first installed, not removed application of [Added Associations] and then of the
+// desktop files' mimeinfo.cache.
+QString defaultApplication(const XdgDirs& dirs, const QString& mimeType);
+
+// Makes desktopId the default in the user's mimeapps.list; an empty id removes the user's
+// choice. Every other line of the file stays as it was. False when it cannot be written.
+bool setDefaultApplication(const XdgDirs& dirs, const QString& mimeType, const QString& desktopId);
