@@ -51,6 +51,8 @@ public:
     void FormCloseQuery();
     void FormDestroy();
     QString programmversion() const;
+    // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp).
+    void aussehen_setzen();
 
     // ---- Song playback, title line, volume, master mute -----------------------------
     // Transport (mp3/playback/transport.cpp).

@@ -1,7 +1,11 @@
-// Construction of the window and its hand-over to the subsystems.
+// Construction of the window and its hand-over to the subsystems; the window's own painting:
+// the three-dimensional double border and the program icon.
 #include "TForm1.h"
 
-#include <QCloseEvent>
+#include "engine.h"
+
+#include <QPainter>
+#include <QPixmap>
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent), env(std::move(environment))
@@ -9,10 +13,45 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(kClientWidth + 2 * kFrame, kClientHeight + 2 * kFrame);
     createControls();
+    aussehen_setzen();
     wirePlayback();
     wirePlaylist();
     wireRadio();
     wireShell();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    FormDestroy();
+    // A window destroyed without a close request still releases the engine it set up.
+    if (engine_offen) {
+        BASS_Free();
+        engine_offen = false;
+    }
+}
+
+namespace {
+// One ring of the border: light on the top and left, dark on the bottom and right.
+void drawEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+}  // namespace
+
+void TForm1::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor light(227, 227, 227), white(255, 255, 255), shadow(160, 160, 160), dark(105, 105, 105);
+    QRect r = rect();
+    // Raised window edge outside, sunken client edge inside.
+    drawEdge(p, r, light, dark);
+    drawEdge(p, r.adjusted(1, 1, -1, -1), white, shadow);
+    drawEdge(p, r.adjusted(2, 2, -2, -2), shadow, white);
+    drawEdge(p, r.adjusted(3, 3, -3, -3), dark, light);
+    p.drawPixmap(kFrame + 3, kFrame + 3, QPixmap(QStringLiteral(":/mp3.png")));
+}

@@ -1,17 +1,139 @@
 // Start-up and shut-down of the player.
 #include "TForm1.h"
 
+#include "engine.h"
+#include "error.h"
+
 #include <QCloseEvent>
-#include <QPaintEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cfenv>
+#include <cstdlib>
 
-void TForm1::FormCreate() {}
+namespace {
+// The extension of a path's file name, from its last "." on, in upper case; empty when the
+// name has none.
+QString upperExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+        return {};
+    return path.mid(dot).toUpper();
+}
 
-void TForm1::FormCloseQuery() {}
+// Floating point: no exceptions, round to nearest with ties to even.
+void setFloatingPointMode()
+{
+    std::fesetround(FE_TONEAREST);
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+}  // namespace
 
-void TForm1::FormDestroy() {}
+void TForm1::FormCreate()
+{
+    // 1. Floating-point mode.
+    setFloatingPointMode();
+    // 2.
+    zweitstart = false;
+    radiolaut_schritte = 0;
+    baum_pfeiltaste = false;
+    // 3.
+    SongL->setText(QString());
+    traytipp_setzen(QString());
+    // 4.
+    fenster_links = 50;
+    fenster_oben = 50;
+    // 5. Files for raw reading are opened read-only; Linux has no sharing modes to set.
+    // 6.
+    parameter = env.arguments.value(0);
+    parameter_endung = upperExtension(parameter);
+    // 7. instanztest / aktivieren: done by the program entry before the window is built.
+    // 8.
+    FileList1->setColumnWidth(0, 300);
+    // 9. Register the global hot keys (play, quieter, louder).
+    // 10.
+    guarded([this] { SetMasterMuteValue(false); });
+    // 11.
+    spielstatus = 1;
+    radiomodus = false;
+    // 12. wurzel_knoten and ebenen_knoten from the folder tree's first visible item.
+    // 13.
+    if ((BASS_GetVersion() >> 16) != 0x0203) {
+        presentError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
+        std::_Exit(EXIT_FAILURE);
+    }
+    // 14.
+    if (env.soundOutput) {
+        engine_offen = BASS_Init(-1, 44100, 0, this, nullptr);
+        if (!engine_offen)
+            presentError(QStringLiteral("Error initializing audio"));
+    }
+    // 15. The slider keeps 20..100; its change event sets lautstaerke when it moves.
+    start_lautstaerke = BASS_GetVolume();
+    lautstaerke = start_lautstaerke;
+    volumeTB->setValue(start_lautstaerke);
+    // 16.
+    verL->setText(QStringLiteral("MP3  ZK V") + programmversion());
+    // 17.
+    programm_ordner = env.dataFolder;
+    playlist_ordner = programm_ordner;
+    // 18. Folder tree path := the file system's root.
+    // 19.
+    setWindowTitle(QStringLiteral("MP3-PLAYER"));
+    // 20. lesesender: the station list.
+    // 21. leseini: the settings.
+    einstellungen_gelesen = true;
+    // 22.
+    move(fenster_links, fenster_oben);
+    // 23. letzte_ebene := the level of the folder tree's first visible item.
+    // 24. Bind the drop target to songLB.
+    // 25. Argument intake through eingabefeldE, or radio mode when radio_beim_start is set.
+    // 26. Sort the file list by date, then by name.
+}
 
-QString TForm1::programmversion() const { return {}; }
+void TForm1::FormCloseQuery()
+{
+    // 1. A failure is shown and the shut-down goes on.
+    guarded([this] { stumm_schalten(false); });
+    // 2.
+    trackTimer->stop();
+    radioT->stop();
+    // 3.
+    BASS_ChannelStop(songkanal);
+    BASS_ChannelStop(radiokanal);
+    // 4.
+    BASS_SetVolume(start_lautstaerke);
+    BASS_Stop();
+    BASS_Free();
+    engine_offen = false;
+    // 5. Release the hot keys (play, quieter, louder).
+}
 
-void TForm1::paintEvent(QPaintEvent*) {}
+void TForm1::FormDestroy()
+{
+    fenster_endet = true;
+    // Release the drop target.
+    if (zweitstart || !einstellungen_gelesen)
+        return;
+    // schreibeini: write the settings file.
+}
 
-void TForm1::closeEvent(QCloseEvent* event) { event->accept(); }
+QString TForm1::programmversion() const
+{
+    const QStringList teile = QStringLiteral(MP3_VERSION).split(u'.');
+    if (teile.size() < 3)
+        return {};
+    return teile.mid(0, 3).join(u'.');
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    event->accept();
+    // 6. The process ends: no further event is handled; the window is destroyed on the way.
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Draws the player's pictures with ImageMagick: the program icon (mp3.png, 32 x 32) and the
+# Play button's "start" (green triangle) and "stop" (red square) pictures (16 x 16, on white).
+# The PNGs are kept in the repository; run this again after changing a drawing.
+set -euo pipefail
+cd "$(dirname "$0")"
+convert -size 16x16 xc:white -fill '#1e9e1e' -stroke '#0b6b0b' -draw 'polygon 4,2 13,8 4,14' \
+  -strip PNG32:start.png
+convert -size 16x16 xc:white -fill '#d01818' -stroke '#8a0c0c' -draw 'rectangle 3,3 12,12' \
+  -strip PNG32:stop.png
+# A note on a sky-blue disc.
+convert -size 32x32 xc:none \
+  -fill '#a6caf0' -stroke '#2a5d9a' -strokewidth 2 -draw 'circle 16,16 16,2' \
+  -fill '#10305a' -stroke none -draw 'ellipse 12,22 5,4 0,360' -draw 'ellipse 22,20 5,4 0,360' \
+  -draw 'rectangle 15,8 17,22' -draw 'rectangle 25,6 27,20' -draw 'polygon 15,8 27,6 27,10 15,12' \
+  -strip PNG32:mp3.png

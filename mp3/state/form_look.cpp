@@ -1,0 +1,80 @@
+// The window's look: the button-face background, the window's font, the sky-blue title
+// labels, the coloured labels and fields, and the program icon.
+#include "TForm1.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+namespace {
+const QColor kButtonFace(240, 240, 240);
+const QColor kSkyBlue(166, 202, 240);
+const QColor kGrey(128, 128, 128);
+
+QFont pixelFont(const QString& family, int pixels, bool bold = false)
+{
+    QFont f(family);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void setColours(QWidget* w, const QColor& background, const QColor& text)
+{
+    QPalette pal = w->palette();
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Base, background);
+        w->setAutoFillBackground(true);
+    }
+    if (text.isValid()) {
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::Text, text);
+    }
+    w->setPalette(pal);
+}
+
+void titleLabel(QLabel* l, Qt::Alignment alignment, bool bold, const QColor& text = QColor())
+{
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(pixelFont(QStringLiteral("Sans Serif"), 12, bold));
+    l->setAlignment(alignment);
+    setColours(l, kSkyBlue, text);
+}
+}  // namespace
+
+void TForm1::aussehen_setzen()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kButtonFace);
+    pal.setColor(QPalette::Button, kButtonFace);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(pixelFont(QStringLiteral("Sans Serif"), 11));
+
+    const QIcon icon(QStringLiteral(":/mp3.png"));
+    setWindowIcon(icon);
+    TaskBarIcon1->setIcon(icon);
+
+    titleLabel(verL, Qt::AlignLeft | Qt::AlignVCenter, true);
+    titleLabel(SongL, Qt::AlignRight | Qt::AlignVCenter, true);
+    titleLabel(bitrateL, Qt::AlignRight | Qt::AlignVCenter, false, kGrey);
+
+    QFont exitFont = exitB->font();
+    exitFont.setBold(true);
+    exitB->setFont(exitFont);
+
+    for (QLabel* l : {sortL, sortNameL, sortDateL}) {
+        l->setFont(pixelFont(QStringLiteral("Sans Serif"), 9));
+        setColours(l, QColor(), kGrey);
+    }
+    TaskbarL->setFont(pixelFont(QStringLiteral("Arial"), 27));
+    setColours(TaskbarL, QColor(), kGrey);
+    loeschL->setTextFormat(Qt::PlainText);
+    setColours(loeschL, QColor(), Qt::red);
+    setColours(Hilfsanzeige, Qt::yellow, QColor());
+}
