@@ -2,35 +2,16 @@
 
 #include "error.h"
 #include "guarded_application.h"
-#include "shell/instance_channel.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
-
-namespace {
-// The program's own folder when it already holds mp3.ini or mp3.snd (a portable copy),
-// otherwise the user's configuration folder.
-QString datenordner(const QString& programmordner)
-{
-    if (QFile::exists(programmordner + QStringLiteral("mp3.ini")) || QFile::exists(programmordner + QStringLiteral("mp3.snd")))
-        return programmordner;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mp3/");
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    // A second start hands its argument to the running player before any window exists.
-    const QString kanal = instanceChannelName();
-    if (const auto ende = TForm1::instanztest(kanal, argc > 1 ? QFile::decodeName(argv[1]) : QString()))
-        return *ende;
-
     GuardedApplication app(argc, argv);
     FormEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath() + u'/';
-    env.dataFolder = datenordner(env.programFolder);
-    env.instanceChannel = kanal;
+    env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mp3/");
     QDir().mkpath(env.dataFolder);
     env.arguments = app.arguments().mid(1);
     TForm1 form(env);
