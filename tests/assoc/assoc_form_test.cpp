@@ -86,8 +86,7 @@ TEST_P(AssocFormTest, Case)
     EXPECT_EQ(memoLines(form.Memo1), c.memo1);
     EXPECT_EQ(memoLines(form.Memo2), c.memo2);
     EXPECT_EQ(errors, c.errors);
-    EXPECT_TRUE(host.waits.isEmpty());
-    EXPECT_EQ(host.ends, 0);
+    EXPECT_TRUE(host.calls.isEmpty());
     FileRegistry reg(storePath);
     if (c.check)
         c.check(form, reg, storePath);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -26,12 +27,17 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 class RecordingHost : public ToolHost {
 public:
     bool playerPresent = true;
-    QList<int> waits;
-    int ends = 0;
+    QStringList calls;             // "wait <ms>", "end"
+    std::function<void()> onWait;  // runs where the real host would wait
 
     bool fileExists(const QString&) override { return playerPresent; }
-    void wait(int milliseconds) override { waits.append(milliseconds); }
-    void endProgram() override { ++ends; }
+    void wait(int milliseconds) override
+    {
+        calls.append(QStringLiteral("wait %1").arg(milliseconds));
+        if (onWait)
+            onWait();
+    }
+    void endProgram() override { calls.append(QStringLiteral("end")); }
 };
 
 void writeFile(const QString& path, const QByteArray& data);

@@ -16,11 +16,16 @@ TEST(RefusalTest, WithoutThePlayerTheLabelSaysSoAndTheProgramEndsAfterFiveSecond
     host.playerPresent = false;
     bool registryMade = false;
     AssocForm form([&] { registryMade = true; return std::unique_ptr<Registry>(); }, host, "/opt/player");
+    QString labelWhileWaiting;
+    bool shownWhileWaiting = false;
+    host.onWait = [&] {
+        labelWhileWaiting = form.Label1->text();
+        shownWhileWaiting = form.isVisible();
+    };
     form.FormCreate();
-    EXPECT_EQ(form.Label1->text(), "bitte im Verzeichnis ausführen, in dem auch MP3.EXE steht");
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(host.waits, QList<int>({5000}));
-    EXPECT_EQ(host.ends, 1);
+    EXPECT_EQ(host.calls, QStringList({"wait 5000", "end"}));
+    EXPECT_EQ(labelWhileWaiting, "bitte im Verzeichnis ausführen, in dem auch MP3.EXE steht");
+    EXPECT_TRUE(shownWhileWaiting);
     EXPECT_FALSE(registryMade) << "nothing is read or written";
 }
 
