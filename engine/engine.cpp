@@ -1,2 +1,225 @@
-// The engine operations are defined in the files beside this one.
+// The engine's operations. Lock order: the engine's lifecycle lock, then the output's main
+// loop, then the registry, then a channel. Sync callbacks run with no lock held.
 #include "engine.h"
+
+#include "file_stream.h"
+#include "mixer.h"
+#include "output.h"
+#include "registry.h"
+#include "url_stream.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+struct Engine {
+    std::mutex lifecycle;        // Init, Free and the output's existence
+    Output output;
+    Mixer mixer;
+    std::atomic<bool> initialized{false};
+    std::atomic<int> volume{100};
+};
+
+Engine& engine()
+{
+    static Engine instance;
+    return instance;
+}
+
+// Runs `op` on the channel of `handle` with its lock held; `failed` for a stale handle.
+template <class Result, class Op>
+Result withChannel(std::uint32_t handle, Result failed, Op op)
+{
+    auto channel = registry().find(handle);
+    if (!channel)
+        return failed;
+    std::lock_guard lock(channel->mutex);
+    return op(*channel);
+}
+
+bool playing(const Channel& c) { return c.state == Channel::State::Playing || c.state == Channel::State::Draining; }
+
+// Stops pulling the channel into the mix; it keeps the position last heard.
+void halt(Channel& c, Channel::State to)
+{
+    if (playing(c))
+        c.stopPulling(c.clock.heard(EngineClock::now()));
+    c.state = to;
+}
+
+}  // namespace
+
+std::uint32_t BASS_GetVersion() { return BASS_ENGINE_VERSION; }
+
+bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.lifecycle);
+    if (e.initialized)
+        return true;
+    int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
+    bool ok = e.output.open(rate, [&e](std::int16_t* out, std::size_t frames, double latency) {
+        e.mixer.fill(out, frames, latency, e.output.rate());
+    });
+    e.initialized = ok;
+    return ok;
+}
+
+bool BASS_Free()
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.lifecycle);
+    bool was = e.initialized;
+    e.output.close();
+    e.initialized = false;
+    registry().clear();
+    return was;
+}
+
+bool BASS_Stop()
+{
+    if (!engine().initialized)
+        return false;
+    for (const auto& channel : registry().all()) {
+        std::lock_guard lock(channel->mutex);
+        if (playing(*channel))
+            halt(*channel, Channel::State::Paused);
+    }
+    return true;
+}
+
+int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : -1; }
+
+bool BASS_SetVolume(int volume)
+{
+    Engine& e = engine();
+    if (!e.initialized || volume < 0 || volume > 100)
+        return false;
+    e.volume = volume;
+    e.mixer.setGain(float(volume) / 100.0f);
+    return true;
+}
+
+std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
+{
+    if (mem)
+        return 0;  // streams from memory are not offered
+    auto stream = FileStream::open(file, offset, length, flags);
+    return stream ? registry().add(std::move(stream)) : 0;
+}
+
+std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t, std::uint32_t flags, void*, void*)
+{
+    int rate = engine().initialized ? engine().output.rate() : 44100;
+    auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, rate);
+    return stream ? registry().add(std::move(stream)) : 0;
+}
+
+bool BASS_StreamFree(std::uint32_t handle) { return registry().remove(handle); }
+
+std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
+{
+    return withChannel(handle, kFailure64, [&](Channel& c) { return c.filePosition(mode); });
+}
+
+std::uint64_t BASS_ChannelGetLength(std::uint32_t handle)
+{
+    return withChannel(handle, kFailure64, [](Channel& c) { return c.length(); });
+}
+
+double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes)
+{
+    return withChannel(handle, -1.0, [&](Channel& c) {
+        double perSecond = double(c.rate()) * c.channels() * c.sampleBytes();
+        return perSecond > 0 ? double(bytes) / perSecond : -1.0;
+    });
+}
+
+std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle)
+{
+    return withChannel(handle, kFailure64, [](Channel& c) { return c.framesToBytes(c.heardFrames(EngineClock::now())); });
+}
+
+bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
+{
+    return withChannel(handle, false, [&](Channel& c) {
+        std::uint64_t length = c.length();
+        std::uint64_t frameBytes = std::uint64_t(c.channels()) * std::uint64_t(c.sampleBytes());
+        if (length == kFailure64 || pos > length || frameBytes == 0)
+            return false;
+        return c.seekFrames(static_cast<std::int64_t>(pos / frameBytes));
+    });
+}
+
+bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
+{
+    if (!engine().initialized)
+        return false;
+    return withChannel(handle, false, [&](Channel& c) {
+        if (c.decoding())
+            return false;
+        if (restart && !c.seekFrames(0) && c.length() != kFailure64)
+            return false;
+        if (!playing(c)) {
+            c.clock.reset(c.renderedPosition());
+            c.state = Channel::State::Playing;
+        }
+        return true;
+    });
+}
+
+bool BASS_ChannelPause(std::uint32_t handle)
+{
+    return withChannel(handle, false, [](Channel& c) {
+        if (!playing(c))
+            return false;
+        halt(c, Channel::State::Paused);
+        return true;
+    });
+}
+
+bool BASS_ChannelStop(std::uint32_t handle)
+{
+    return withChannel(handle, false, [](Channel& c) {
+        halt(c, Channel::State::Stopped);
+        return true;
+    });
+}
+
+std::uint32_t BASS_ChannelIsActive(std::uint32_t handle)
+{
+    return withChannel(handle, BASS_ACTIVE_STOPPED, [](Channel& c) { return c.activity(EngineClock::now()); });
+}
+
+const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags)
+{
+    return withChannel(handle, static_cast<const char*>(nullptr), [&](Channel& c) { return c.tags(tags); });
+}
+
+std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std::uint64_t, SYNCPROC proc, void* user)
+{
+    if (!proc || type != BASS_SYNC_META)
+        return 0;
+    std::uint32_t id = registry().newSyncId();
+    return withChannel(handle, std::uint32_t{0}, [&](Channel& c) {
+        c.syncs.push_back(Channel::Sync{id, type, proc, user});
+        return id;
+    });
+}
+
+std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle)
+{
+    return withChannel(handle, kFailure32, [](Channel& c) -> std::uint32_t {
+        if (c.decoding())
+            return kFailure32;
+        if (c.state != Channel::State::Playing && c.state != Channel::State::Draining)
+            return 0;
+        return c.meter.level(EngineClock::now());
+    });
+}
+
+std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length)
+{
+    return withChannel(handle, kFailure32, [&](Channel& c) { return c.getData(buffer, length); });
+}

@@ -1,0 +1,126 @@
+#include "file_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kChunkFrames = 4096;
+}
+
+std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
+{
+    if (!path || !*path)
+        return nullptr;
+    Mp3File::Options options;
+    options.offset = offset;
+    options.length = length;
+    bool decode = flags & BASS_STREAM_DECODE;
+    options.mono = decode && (flags & BASS_SAMPLE_MONO);
+    // A played stream needs its exact length and a seek index; a decoding stream over a
+    // stretch of the file is read once from its start.
+    options.scan = !decode || (flags & BASS_STREAM_PRESCAN);
+    auto file = Mp3File::open(path, options);
+    if (!file)
+        return nullptr;
+    return std::shared_ptr<FileStream>(new FileStream(flags, std::move(file)));
+}
+
+FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file) : Channel(flags), file_(std::move(file))
+{
+    clock.reset(0);
+}
+
+std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool& exhausted)
+{
+    if (converter_.outRate() != outRate || converter_.inRate() != file_->rate() || converter_.inChannels() != file_->channels())
+        converter_.setFormat(file_->rate(), file_->channels(), outRate);
+    std::size_t done = 0;
+    exhausted = false;
+    while (done < frames) {
+        std::size_t available = (pending_.size() - pendingAt_) / 2;
+        if (available == 0) {
+            pending_.clear();
+            pendingAt_ = 0;
+            decoded_.resize(kChunkFrames * std::size_t(file_->channels()));
+            std::size_t got = file_->read(decoded_.data(), kChunkFrames);
+            if (got == 0) {
+                exhausted = true;
+                break;
+            }
+            converter_.process(decoded_.data(), got, pending_);
+            continue;
+        }
+        std::size_t n = std::min(available, frames - done);
+        std::memcpy(out + 2 * done, pending_.data() + pendingAt_, n * 2 * sizeof(float));
+        pendingAt_ += 2 * n;
+        done += n;
+    }
+    position_ += double(done) * file_->rate() / outRate;
+    if (exhausted && file_->frames() >= 0)
+        position_ = double(file_->frames());
+    return done;
+}
+
+std::uint64_t FileStream::length() const
+{
+    if (file_->frames() < 0)
+        return kFailure64;
+    return framesToBytes(double(file_->frames()));
+}
+
+std::uint64_t FileStream::filePosition(std::uint32_t mode) const
+{
+    if (mode == BASS_FILEPOS_END)
+        return file_->dataLength();
+    return kFailure64;
+}
+
+bool FileStream::seekFrames(std::int64_t frame)
+{
+    if (!file_->seek(frame))
+        return false;
+    converter_.reset();
+    pending_.clear();
+    pendingAt_ = 0;
+    position_ = double(file_->tell());
+    clock.reset(position_);
+    meter.clear();
+    if (state == State::Draining)
+        state = State::Playing;
+    return true;
+}
+
+void FileStream::stopPulling(double heard)
+{
+    if (heard < position_ - 0.5)
+        seekFrames(static_cast<std::int64_t>(std::llround(heard)));
+    clock.reset(position_);
+}
+
+std::uint32_t FileStream::getData(void* buffer, std::uint32_t bytes)
+{
+    if (!decoding() || !buffer)
+        return kFailure32;
+    const std::size_t frameBytes = std::size_t(sampleBytes()) * std::size_t(channels());
+    std::size_t frames = bytes / frameBytes;
+    std::size_t got = 0;
+    if (sampleBytes() == 4) {
+        got = file_->read(static_cast<float*>(buffer), frames);
+    } else {
+        decoded_.resize(frames * std::size_t(channels()));
+        got = file_->read(decoded_.data(), frames);
+        auto* dst = static_cast<std::int16_t*>(buffer);
+        for (std::size_t i = 0; i < got * std::size_t(channels()); ++i)
+            dst[i] = static_cast<std::int16_t>(std::lrint(std::clamp(decoded_[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    }
+    position_ += double(got);
+    return static_cast<std::uint32_t>(got * frameBytes);
+}
+
+std::uint32_t FileStream::activity(EngineClock::time_point now) const
+{
+    if (decoding())
+        return file_->ended() ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
+    return Channel::activity(now);
+}

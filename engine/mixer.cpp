@@ -1,0 +1,61 @@
+#include "mixer.h"
+
+#include "channel.h"
+#include "registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kMeterBlockSeconds = 0.010;
+}
+
+void Mixer::fill(std::int16_t* out, std::size_t frames, double latency, int rate)
+{
+    mix_.assign(frames * 2, 0.0f);
+    std::vector<std::uint32_t> finished;
+    for (const auto& channel : registry().all()) {
+        std::lock_guard lock(channel->mutex);
+        if (channel->decoding() || (channel->state != Channel::State::Playing && channel->state != Channel::State::Draining))
+            continue;
+        if (mixChannel(*channel, frames, latency, rate)) {
+            channel->state = Channel::State::Stopped;
+            if (channel->autoFree())
+                finished.push_back(channel->handle);
+        }
+    }
+    const float gain = gain_;
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(mix_[i] * gain, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    for (auto handle : finished)
+        registry().remove(handle);
+}
+
+bool Mixer::mixChannel(Channel& channel, std::size_t frames, double latency, int rate)
+{
+    const auto now = EngineClock::now();
+    if (channel.state == Channel::State::Playing) {
+        one_.resize(frames * 2);
+        bool exhausted = false;
+        std::size_t n = channel.render(one_.data(), frames, rate, exhausted);
+        const auto block = std::max<std::size_t>(1, std::size_t(kMeterBlockSeconds * rate));
+        for (std::size_t start = 0; start < n; start += block) {
+            std::size_t end = std::min(n, start + block);
+            float left = 0, right = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                left = std::max(left, std::fabs(one_[2 * i]));
+                right = std::max(right, std::fabs(one_[2 * i + 1]));
+                mix_[2 * i] += one_[2 * i];
+                mix_[2 * i + 1] += one_[2 * i + 1];
+            }
+            auto heardAt = now + std::chrono::duration_cast<EngineClock::duration>(
+                                     std::chrono::duration<double>(latency + double(end) / rate));
+            channel.meter.add(heardAt, double(end - start) / rate, left, right);
+        }
+        if (n > 0)
+            channel.clock.wrote(channel.renderedPosition(), now, latency + double(n) / rate, channel.rate());
+        if (exhausted)
+            channel.state = Channel::State::Draining;
+    }
+    return channel.state == Channel::State::Draining && channel.clock.drained(now);
+}

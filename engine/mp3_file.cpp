@@ -1,0 +1,172 @@
+#include "mp3_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mpg123.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct Mp3File::Range {
+    int fd = -1;
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+    std::uint64_t pos = 0;
+
+    ~Range()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+mpg123_ssize_t rangeRead(void* handle, void* buf, size_t count)
+{
+    auto* r = static_cast<Mp3File::Range*>(handle);
+    std::uint64_t left = r->length - std::min(r->pos, r->length);
+    size_t n = static_cast<size_t>(std::min<std::uint64_t>(count, left));
+    if (n == 0)
+        return 0;
+    ssize_t got;
+    do {
+        got = ::pread(r->fd, buf, n, static_cast<off_t>(r->start + r->pos));
+    } while (got < 0 && errno == EINTR);
+    if (got > 0)
+        r->pos += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+off_t rangeSeek(void* handle, off_t offset, int whence)
+{
+    auto* r = static_cast<Mp3File::Range*>(handle);
+    std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? std::int64_t(r->pos) : std::int64_t(r->length);
+    std::int64_t target = base + offset;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
+        return -1;
+    if (target < 0 || std::uint64_t(target) > r->length)
+        return -1;
+    r->pos = std::uint64_t(target);
+    return static_cast<off_t>(target);
+}
+
+}  // namespace
+
+void mp3LibraryInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, const Options& options)
+{
+    mp3LibraryInit();
+    std::unique_ptr<Mp3File> file(new Mp3File);
+    file->range_ = std::make_unique<Range>();
+    Range& r = *file->range_;
+    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (options.offset >= size)
+        return nullptr;
+    r.start = options.offset;
+    r.length = size - options.offset;
+    if (options.length > 0)
+        r.length = std::min(r.length, options.length);
+    if (!file->start(options))
+        return nullptr;
+    return file;
+}
+
+bool Mp3File::start(const Options& options)
+{
+    int err = MPG123_OK;
+    mh_ = mpg123_new(nullptr, &err);
+    if (!mh_)
+        return false;
+    mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS, 0);
+    mpg123_format_none(mh_);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    int layout = options.mono ? MPG123_MONO : (MPG123_MONO | MPG123_STEREO);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(mh_, rates[i], layout, MPG123_ENC_FLOAT_32);
+    if (mpg123_replace_reader_handle(mh_, rangeRead, rangeSeek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh_, range_.get()) != MPG123_OK)
+        return false;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+        return false;
+    // The format is fixed from here on: a stream whose later frames differ is resampled by
+    // the decoder rather than changing under the caller.
+    mpg123_format_none(mh_);
+    mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
+    rate_ = int(rate);
+    channels_ = channels;
+    if (options.scan) {
+        if (mpg123_scan(mh_) != MPG123_OK)
+            return false;
+        off_t n = mpg123_length(mh_);
+        if (n <= 0)
+            return false;
+        frames_ = n;
+    }
+    return true;
+}
+
+Mp3File::~Mp3File()
+{
+    if (mh_) {
+        mpg123_close(mh_);
+        mpg123_delete(mh_);
+    }
+}
+
+std::uint64_t Mp3File::dataLength() const { return range_ ? range_->length : 0; }
+
+std::size_t Mp3File::read(float* out, std::size_t maxFrames)
+{
+    if (ended_ || maxFrames == 0)
+        return 0;
+    const size_t frameBytes = sizeof(float) * size_t(channels_);
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    size_t total = 0;
+    // mpg123_read can return a few bytes less than asked at a frame border: loop until full.
+    while (total < maxFrames * frameBytes) {
+        size_t done = 0;
+        int rc = mpg123_read(mh_, dst + total, maxFrames * frameBytes - total, &done);
+        total += done;
+        if (rc == MPG123_NEW_FORMAT)
+            continue;
+        if (rc == MPG123_DONE || (rc != MPG123_OK && done == 0)) {
+            ended_ = true;
+            break;
+        }
+        if (done == 0)
+            break;
+    }
+    return total / frameBytes;
+}
+
+bool Mp3File::seek(std::int64_t frame)
+{
+    if (frame < 0)
+        frame = 0;
+    if (frames_ >= 0 && frame > frames_)
+        frame = frames_;
+    off_t at = mpg123_seek(mh_, static_cast<off_t>(frame), SEEK_SET);
+    if (at < 0)
+        return false;
+    ended_ = false;
+    return true;
+}
+
+std::int64_t Mp3File::tell() const { return mpg123_tell(mh_); }

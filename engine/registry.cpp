@@ -1,0 +1,67 @@
+#include "registry.h"
+
+std::uint32_t Registry::add(std::shared_ptr<Channel> channel)
+{
+    std::lock_guard lock(mutex_);
+    do {
+        ++next_;
+    } while (next_ == 0 || channels_.count(next_));
+    channel->handle = next_;
+    channels_[next_] = std::move(channel);
+    return next_;
+}
+
+std::shared_ptr<Channel> Registry::find(std::uint32_t handle) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = channels_.find(handle);
+    return it == channels_.end() ? nullptr : it->second;
+}
+
+bool Registry::remove(std::uint32_t handle)
+{
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = channels_.find(handle);
+        if (it == channels_.end())
+            return false;
+        channel = std::move(it->second);
+        channels_.erase(it);
+    }
+    channel->shutdown();
+    return true;
+}
+
+void Registry::clear()
+{
+    std::map<std::uint32_t, std::shared_ptr<Channel>> gone;
+    {
+        std::lock_guard lock(mutex_);
+        gone.swap(channels_);
+    }
+    for (auto& [handle, channel] : gone)
+        channel->shutdown();
+}
+
+std::vector<std::shared_ptr<Channel>> Registry::all() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Channel>> out;
+    out.reserve(channels_.size());
+    for (const auto& [handle, channel] : channels_)
+        out.push_back(channel);
+    return out;
+}
+
+std::uint32_t Registry::newSyncId()
+{
+    std::lock_guard lock(mutex_);
+    return ++nextSync_ ? nextSync_ : ++nextSync_;
+}
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}

@@ -1,0 +1,328 @@
+#include "url_stream.h"
+
+#include "feed_decoder.h"
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+void curlGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+// The download: runs on the stream's thread from start to end of the connection.
+class UrlStream::Worker {
+public:
+    Worker(UrlStream& stream, std::string url) : stream_(stream), url_(std::move(url)) {}
+    ~Worker()
+    {
+        if (multi_ && easy_)
+            curl_multi_remove_handle(multi_, easy_);
+        if (easy_)
+            curl_easy_cleanup(easy_);
+        if (multi_)
+            curl_multi_cleanup(multi_);
+        if (headers_)
+            curl_slist_free_all(headers_);
+    }
+
+    bool setUp();
+    // Transfers until the connection ends, fails, times out or the stream is aborted.
+    void run();
+    void wake()
+    {
+        if (multi_)
+            curl_multi_wakeup(multi_);
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    bool body(std::string_view data);
+    bool audio(std::string_view data);
+    void startBody();
+
+    UrlStream& stream_;
+    std::string url_;
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    HttpHead head_;                     // from curl's header callback
+    std::optional<HeadParser> inBody_;  // an ICY head at the start of the body
+    bool bodyStarted_ = false;
+    IcyDemuxer demuxer_;
+    FeedDecoder decoder_;
+    Converter converter_;
+    std::vector<float> stereo_;
+    std::string audio_;
+    std::vector<std::string> metas_;
+    EngineClock::time_point lastData_ = EngineClock::now();
+    bool failed_ = false;
+};
+
+bool UrlStream::Worker::setUp()
+{
+    curlGlobalInit();
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    if (!easy_ || !multi_ || !decoder_.valid())
+        return false;
+    headers_ = curl_slist_append(nullptr, "Icy-MetaData: 1");
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeoutMs));
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy_, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "mp3/5.4");
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 16384L);
+    return curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+}
+
+void UrlStream::Worker::run()
+{
+    lastData_ = EngineClock::now();
+    int running = 1;
+    while (running && !stream_.abort_) {
+        if (curl_multi_perform(multi_, &running) != CURLM_OK)
+            break;
+        if (!running)
+            break;
+        if (secondsBetween(lastData_, EngineClock::now()) * 1000 > kReadTimeoutMs)
+            break;
+        curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->data.result != CURLE_OK)
+            failed_ = true;
+}
+
+size_t UrlStream::Worker::onHeader(char* data, size_t size, size_t count, void* self)
+{
+    static_cast<Worker*>(self)->head_.addLine(std::string_view(data, size * count));
+    return size * count;
+}
+
+size_t UrlStream::Worker::onBody(char* data, size_t size, size_t count, void* self)
+{
+    auto* worker = static_cast<Worker*>(self);
+    worker->lastData_ = EngineClock::now();
+    if (!worker->body(std::string_view(data, size * count)))
+        return 0;  // ends the transfer
+    worker->lastData_ = EngineClock::now();
+    return size * count;
+}
+
+void UrlStream::Worker::startBody()
+{
+    bodyStarted_ = true;
+    demuxer_ = IcyDemuxer(IcyDemuxer::parseMetaint(head_.field("icy-metaint")));
+}
+
+bool UrlStream::Worker::body(std::string_view data)
+{
+    if (stream_.abort_)
+        return false;
+    if (!bodyStarted_ && !inBody_) {
+        if (head_.status != 0) {
+            if (head_.status < 200 || head_.status >= 300)
+                return false;
+            startBody();
+        } else if (HeadParser::looksLikeHead(data.substr(0, 5))) {
+            inBody_.emplace();  // HTTP/0.9 as curl sees it: "ICY 200 OK" and headers in the body
+        } else {
+            startBody();        // a bare HTTP/0.9 body
+        }
+    }
+    if (inBody_ && !bodyStarted_) {
+        std::size_t used = 0;
+        auto result = inBody_->push(data, used);
+        if (result == HeadParser::Result::Invalid)
+            return false;
+        if (result == HeadParser::Result::NeedMore)
+            return true;
+        head_ = inBody_->head();
+        if (head_.status < 200 || head_.status >= 300)
+            return false;
+        startBody();
+        data.remove_prefix(used);
+    }
+    audio_.clear();
+    metas_.clear();
+    demuxer_.push(data, audio_, metas_);
+    for (const auto& text : metas_)
+        stream_.newMeta(text);
+    return audio(audio_);
+}
+
+bool UrlStream::Worker::audio(std::string_view data)
+{
+    {
+        std::lock_guard lock(stream_.mutex);
+        stream_.received_ += data.size();
+    }
+    decoder_.feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                  [this](const float* pcm, std::size_t frames, int rate, int channels) {
+                      if (converter_.inRate() != rate || converter_.inChannels() != channels)
+                          converter_.setFormat(rate, channels, stream_.outRate_);
+                      stream_.setSourceFormat(rate, channels);
+                      stereo_.clear();
+                      converter_.process(pcm, frames, stereo_);
+                      stream_.deliver(stereo_.data(), stereo_.size() / 2);
+                  });
+    return !stream_.abort_;
+}
+
+// ---------------------------------------------------------------------------------------
+
+UrlStream::UrlStream(std::uint32_t flags, int outRate)
+    : Channel(flags), outRate_(outRate > 0 ? outRate : 44100), ring_(std::size_t(kBufferSeconds * outRate_))
+{
+    clock.reset(0);
+}
+
+UrlStream::~UrlStream() { shutdown(); }
+
+std::shared_ptr<UrlStream> UrlStream::open(const char* url, std::uint32_t flags, int outRate)
+{
+    if (!url || !*url)
+        return nullptr;
+    std::shared_ptr<UrlStream> stream(new UrlStream(flags, outRate));
+    stream->worker_ = std::make_unique<Worker>(*stream, url);
+    if (!stream->worker_->setUp())
+        return nullptr;
+    // The thread keeps the stream alive: freed from its own sync callback, it lets go last.
+    stream->thread_ = std::thread([s = stream] {
+        s->worker_->run();
+        s->finish(s->worker_->failed());
+    });
+    if (!stream->waitReady()) {
+        stream->shutdown();
+        return nullptr;
+    }
+    return stream;
+}
+
+bool UrlStream::waitReady()
+{
+    // The worker ends by itself within the connect and read time-outs; the bound here only
+    // guards against a transfer that trickles without ever producing audio.
+    auto deadline = EngineClock::now() + std::chrono::milliseconds(kConnectTimeoutMs + 2 * kReadTimeoutMs);
+    std::unique_lock lock(mutex);
+    changed_.wait_until(lock, deadline, [this] { return ready_ || ended_; });
+    return ready_;
+}
+
+void UrlStream::deliver(const float* stereo, std::size_t frames)
+{
+    std::unique_lock lock(mutex);
+    while (frames > 0 && !abort_) {
+        std::size_t n = ring_.write(stereo, frames);
+        stereo += 2 * n;
+        frames -= n;
+        if (!ready_ && ring_.size() >= std::size_t(kPrebufferSeconds * outRate_)) {
+            ready_ = true;
+            changed_.notify_all();
+        }
+        if (frames > 0)
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}
+
+void UrlStream::newMeta(const std::string& text)
+{
+    std::vector<Sync> calls;
+    {
+        std::lock_guard lock(mutex);
+        meta_ = text;
+        for (const auto& s : syncs)
+            if (s.type == BASS_SYNC_META)
+                calls.push_back(s);
+    }
+    for (const auto& s : calls)
+        s.proc(s.id, handle, text.c_str(), s.user);
+}
+
+void UrlStream::setSourceFormat(int rate, int channels)
+{
+    std::lock_guard lock(mutex);
+    sourceRate_ = rate;
+    sourceChannels_ = channels;
+}
+
+void UrlStream::finish(bool failed)
+{
+    std::lock_guard lock(mutex);
+    ended_ = true;
+    // A short stream that ended before the prebuffer filled still plays what it has.
+    if (!failed && ring_.size() > 0)
+        ready_ = true;
+    changed_.notify_all();
+}
+
+void UrlStream::shutdown()
+{
+    abort_ = true;
+    changed_.notify_all();
+    if (worker_)
+        worker_->wake();
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();  // freed from its own sync callback: the thread ends by itself
+        else
+            thread_.join();
+    }
+}
+
+std::size_t UrlStream::render(float* out, std::size_t frames, int, bool& exhausted)
+{
+    exhausted = false;
+    if (stalled_ && !ended_ && ring_.size() < std::size_t(kPrebufferSeconds * outRate_))
+        return 0;
+    std::size_t n = ring_.read(out, frames);
+    rendered_ += double(n);
+    stalled_ = n < frames && !ended_;
+    exhausted = ended_ && ring_.size() == 0;
+    if (n > 0)
+        changed_.notify_all();
+    return n;
+}
+
+double UrlStream::renderedPosition() const { return rendered_ * sourceRate_ / outRate_; }
+
+std::uint64_t UrlStream::filePosition(std::uint32_t mode) const
+{
+    return mode == BASS_FILEPOS_END ? received_ : kFailure64;
+}
+
+std::uint32_t UrlStream::activity(EngineClock::time_point now) const
+{
+    if (state == State::Playing && stalled_)
+        return BASS_ACTIVE_STALLED;
+    return Channel::activity(now);
+}
+
+const char* UrlStream::tags(std::uint32_t type)
+{
+    if (type != BASS_TAG_META || !meta_)
+        return nullptr;
+    // Valid until this thread asks for tags again.
+    thread_local std::string copy;
+    copy = *meta_;
+    return copy.c_str();
+}

@@ -1,0 +1,67 @@
+// A network stream (HTTP/HTTPS, Shoutcast/Icecast radio): a thread of its own downloads with
+// libcurl, takes the ICY metadata out (IcyDemuxer), decodes with libmpg123's feed interface
+// and fills a ring of output-rate stereo frames that the mixer plays from.
+#pragma once
+
+#include "channel.h"
+#include "converter.h"
+#include "http_head.h"
+#include "icy_demuxer.h"
+#include "pcm_ring.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+struct mpg123_handle_struct;
+
+class UrlStream : public Channel {
+public:
+    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kReadTimeoutMs = 5000;    // no data for this long ends the connection
+    static constexpr double kBufferSeconds = 5.0;
+    static constexpr double kPrebufferSeconds = 0.75;
+
+    // Connects and prebuffers; nullptr when that fails (bad address, HTTP error, no audio,
+    // time-out).
+    static std::shared_ptr<UrlStream> open(const char* url, std::uint32_t flags, int outRate);
+    ~UrlStream() override;
+
+    std::size_t render(float* out, std::size_t frames, int outRate, bool& exhausted) override;
+    double renderedPosition() const override;
+    int rate() const override { return sourceRate_; }
+    int channels() const override { return sourceChannels_; }
+    std::uint64_t filePosition(std::uint32_t mode) const override;
+    std::uint32_t activity(EngineClock::time_point now) const override;
+    const char* tags(std::uint32_t type) override;
+    void shutdown() override;
+
+private:
+    class Worker;
+    UrlStream(std::uint32_t flags, int outRate);
+    bool waitReady();
+
+    // Called by the worker thread.
+    void deliver(const float* stereo, std::size_t frames);   // blocks while the ring is full
+    void newMeta(const std::string& text);
+    void setSourceFormat(int rate, int channels);
+    void finish(bool failed);
+
+    const int outRate_;
+    PcmRing ring_;
+    std::condition_variable changed_;  // with `mutex`: ring space, readiness, end
+    std::atomic<bool> abort_{false};
+    bool ready_ = false;               // prebuffered once
+    bool ended_ = false;               // the connection is over
+    bool stalled_ = false;
+    std::optional<std::string> meta_;
+    std::uint64_t received_ = 0;
+    double rendered_ = 0;              // output frames rendered
+    int sourceRate_ = 44100;
+    int sourceChannels_ = 2;
+    std::unique_ptr<Worker> worker_;
+    std::thread thread_;
+};

@@ -1,0 +1,132 @@
+// Files played through the sound server's null sink, heard at its monitor.
+#include "engine_test_util.h"
+#include "sink_capture.h"
+#include "wait.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::Capture;
+using testsupport::SinkCapture;
+
+namespace {
+
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "no sound server: run tests/services.sh";
+        ASSERT_TRUE(capture.start()) << "parec could not record the default sink's monitor";
+    }
+    void TearDown() override
+    {
+        capture.stop();
+        BASS_Free();
+    }
+    // What the sink played during the last `seconds`.
+    Capture lastHeard(double seconds) { return capture.snapshot().tail(seconds); }
+
+    SinkCapture capture;
+};
+
+struct PitchCase {
+    const char* file;
+    double frequency;
+};
+
+}  // namespace
+
+TEST_F(Playback, FixturesArriveAtTheSinkAtTheirPitch)
+{
+    // Native rate and stereo, mono (both speakers), and 22.05 kHz converted to the output rate.
+    const PitchCase cases[] = {{"tone.mp3", 440}, {"mono.mp3", 660}, {"rate22k.mp3", 440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::uint32_t h = BASS_StreamCreateFile(false, fixture(c.file).c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(h, false));
+        EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+        runEventsFor(1200);
+        Capture heard = lastHeard(0.8);
+        for (int ch = 0; ch < 2; ++ch) {
+            EXPECT_NEAR(heard.frequency(ch), c.frequency, c.frequency * 0.03) << "channel " << ch;
+            EXPECT_NEAR(heard.peak(ch), 0.5 * 32768, 0.08 * 32768) << "channel " << ch;
+        }
+        EXPECT_TRUE(BASS_StreamFree(h));
+    }
+}
+
+TEST_F(Playback, PauseSilencesAndPlayGoesOnFromTheSamePosition)
+{
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("steps.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(1000);
+    EXPECT_NEAR(positionSeconds(h), 1.0, 0.15);
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    const double paused = positionSeconds(h);
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
+    runEventsFor(700);
+    EXPECT_TRUE(lastHeard(0.4).isSilent()) << "still sounding while paused";
+    EXPECT_DOUBLE_EQ(positionSeconds(h), paused);
+
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    EXPECT_NEAR(positionSeconds(h), paused, 0.03);
+    runEventsFor(600);
+    EXPECT_NEAR(positionSeconds(h), paused + 0.6, 0.15);
+    Capture heard = lastHeard(0.3);
+    EXPECT_FALSE(heard.isSilent());
+    EXPECT_NEAR(heard.frequency(), 330, 330 * 0.03);
+}
+
+TEST_F(Playback, SetPositionMovesWhatIsHeard)
+{
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("steps.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(600);
+    EXPECT_NEAR(lastHeard(0.3).frequency(), 330, 10);
+    // While playing: into the 660 Hz half.
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, 15.0)));
+    EXPECT_NEAR(positionSeconds(h), 15.0, 0.03);
+    runEventsFor(700);
+    EXPECT_NEAR(positionSeconds(h), 15.7, 0.15);
+    EXPECT_NEAR(lastHeard(0.3).frequency(), 660, 20);
+    // While paused: back to the 330 Hz half, heard once play goes on.
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, 2.0)));
+    EXPECT_NEAR(positionSeconds(h), 2.0, 0.001);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(700);
+    EXPECT_NEAR(positionSeconds(h), 2.7, 0.15);
+    EXPECT_NEAR(lastHeard(0.3).frequency(), 330, 10);
+}
+
+TEST_F(Playback, AutoFreeStreamEndsAndItsHandleGoesStale)
+{
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, 2.0)));
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
+    // It ended only after its last second was heard.
+    EXPECT_GT(capture.snapshot().seconds() - capture.snapshot().firstSound(), 0.9);
+    EXPECT_EQ(BASS_ChannelGetLength(h), kAll64);
+    EXPECT_FALSE(BASS_ChannelPlay(h, false));
+    EXPECT_FALSE(BASS_StreamFree(h));
+    runEventsFor(300);
+    EXPECT_TRUE(lastHeard(0.2).isSilent());
+}
+
+TEST_F(Playback, StreamWithoutAutoFreeStopsAtItsEndAndStays)
+{
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, 2.5)));
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
+    EXPECT_EQ(BASS_ChannelGetPosition(h), BASS_ChannelGetLength(h));
+    EXPECT_TRUE(BASS_ChannelPlay(h, true)) << "restart from the beginning";
+    runEventsFor(400);
+    EXPECT_NEAR(positionSeconds(h), 0.4, 0.15);
+    EXPECT_TRUE(BASS_StreamFree(h));
+}
