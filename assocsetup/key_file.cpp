@@ -104,7 +104,8 @@ std::optional<QString> KeyFile::value(const QString& group, const QString& key) 
 void KeyFile::setValue(const QString& group, const QString& key, const QString& value)
 {
     if (const auto line = entryLine(group, key)) {
-        lines_[*line] = ::entryLine(key, value);
+        const bool crlf = lines_[*line].endsWith('\r');
+        lines_[*line] = ::entryLine(key, value) + (crlf ? "\r" : "");
         return;
     }
     if (const auto range = groupLines(group)) {

@@ -8,7 +8,7 @@ namespace {
 
 const QByteArray kList = "# my associations\r\n"
                          "[Default Applications]\n"
-                         "text/plain=gedit.desktop\n"
+                         "text/plain=gedit.desktop\r\n"
                          "this line is broken\n"
                          "audio/mpeg = vlc.desktop;totem.desktop;\n"
                          "\n"
@@ -41,6 +41,8 @@ TEST(KeyFileTest, ChangesTouchOnlyTheirLine)
          QByteArray(kList).replace("totem.desktop;\n\n", "totem.desktop;\naudio/x-scpls=mp3file.desktop\n\n")},
         {"Default Applications", "audio/mpeg", nullptr,
          QByteArray(kList).replace("audio/mpeg = vlc.desktop;totem.desktop;\n", "")},
+        {"Default Applications", "text/plain", "kate.desktop",
+         QByteArray(kList).replace("text/plain=gedit.desktop\r\n", "text/plain=kate.desktop\r\n")},
         {"Removed Associations", "audio/mpeg", "a.desktop",
          kList + "\n\n[Removed Associations]\naudio/mpeg=a.desktop\n"},
     };
