@@ -3,6 +3,8 @@
 #include "desktop_files.h"
 #include "mime_defaults.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Extension {
@@ -90,6 +92,7 @@ bool DesktopRegistry::setExtensionDefault(const QString& mimeType, const QString
     return setDefaultApplication(dirs_, mimeType, className.isEmpty() ? QString() : desktopId(className));
 }
 
+// A key the desktop provides gets its twin in the store when it first holds a value there.
 bool DesktopRegistry::storeText(const KeyPath& path, const QString& name, const QString& value)
 {
     if (!name.isEmpty())
