@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the player's pictures with ImageMagick: the program icon (mp3.png, 32 x 32) and the
-# Play button's "start" (green triangle) and "stop" (red square) pictures (16 x 16, on white).
+# Draws the player's pictures with ImageMagick: the program icon (mp3.png, 32 x 32), the
+# Play button's "start" (green triangle) and "stop" (red square) pictures and the previous
+# and next buttons' pictures (16 x 16, on white).
 # The PNGs are kept in the repository; run this again after changing a drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,3 +15,8 @@ convert -size 32x32 xc:none \
   -fill '#10305a' -stroke none -draw 'ellipse 12,22 5,4 0,360' -draw 'ellipse 22,20 5,4 0,360' \
   -draw 'rectangle 15,8 17,22' -draw 'rectangle 25,6 27,20' -draw 'polygon 15,8 27,6 27,10 15,12' \
   -strip PNG32:mp3.png
+# Previous and next song: two triangles pointing left or right.
+convert -size 16x16 xc:white -fill '#303030' -stroke none -draw 'polygon 8,3 1,8 8,13' -draw 'polygon 15,3 8,8 15,13' \
+  -strip PNG32:zurueck.png
+convert -size 16x16 xc:white -fill '#303030' -stroke none -draw 'polygon 1,3 8,8 1,13' -draw 'polygon 8,3 15,8 8,13' \
+  -strip PNG32:vor.png

@@ -14,9 +14,12 @@ const QColor kButtonFace(240, 240, 240);
 const QColor kSkyBlue(166, 202, 240);
 const QColor kGrey(128, 128, 128);
 
-QFont pixelFont(const QString& family, int pixels, bool bold = false)
+// A narrow sans face stands in for "MS Sans Serif" and "Arial": Helvetica's metrics.
+QFont pixelFont(int pixels, bool bold = false)
 {
-    QFont f(family);
+    QFont f;
+    f.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixels);
     f.setBold(bold);
@@ -41,7 +44,7 @@ void setColours(QWidget* w, const QColor& background, const QColor& text)
 void titleLabel(QLabel* l, Qt::Alignment alignment, bool bold, const QColor& text = QColor())
 {
     l->setTextFormat(Qt::PlainText);
-    l->setFont(pixelFont(QStringLiteral("Sans Serif"), 12, bold));
+    l->setFont(pixelFont(12, bold));
     l->setAlignment(alignment);
     setColours(l, kSkyBlue, text);
 }
@@ -54,7 +57,7 @@ void TForm1::aussehen_setzen()
     pal.setColor(QPalette::Button, kButtonFace);
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(pixelFont(QStringLiteral("Sans Serif"), 11));
+    setFont(pixelFont(11));
 
     const QIcon icon(QStringLiteral(":/mp3.png"));
     setWindowIcon(icon);
@@ -64,15 +67,18 @@ void TForm1::aussehen_setzen()
     titleLabel(SongL, Qt::AlignRight | Qt::AlignVCenter, true);
     titleLabel(bitrateL, Qt::AlignRight | Qt::AlignVCenter, false, kGrey);
 
+    rueckB->setIcon(QIcon(QStringLiteral(":/zurueck.png")));
+    vorB->setIcon(QIcon(QStringLiteral(":/vor.png")));
+
     QFont exitFont = exitB->font();
     exitFont.setBold(true);
     exitB->setFont(exitFont);
 
     for (QLabel* l : {sortL, sortNameL, sortDateL}) {
-        l->setFont(pixelFont(QStringLiteral("Sans Serif"), 9));
+        l->setFont(pixelFont(9));
         setColours(l, QColor(), kGrey);
     }
-    TaskbarL->setFont(pixelFont(QStringLiteral("Arial"), 27));
+    TaskbarL->setFont(pixelFont(27));
     setColours(TaskbarL, QColor(), kGrey);
     loeschL->setTextFormat(Qt::PlainText);
     setColours(loeschL, QColor(), Qt::red);
