@@ -1,5 +1,5 @@
-// The desktop's default application of a MIME type, as the freedesktop MIME applications
-// specification finds it, and the user's choice of it in $XDG_CONFIG_HOME/mimeapps.list.
+// The desktop's default application of a MIME type, found by the freedesktop rules for
+// mimeapps.list, and the user's choice of it in $XDG_CONFIG_HOME/mimeapps.list.
 #pragma once
 
 #include "xdg_dirs.h"

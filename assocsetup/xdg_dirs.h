@@ -1,4 +1,4 @@
-// The user's and the system's base folders of the freedesktop base directory specification.
+// The user's and the system's XDG base folders (config, data).
 #pragma once
 
 #include <QString>
