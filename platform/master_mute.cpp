@@ -14,8 +14,10 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(3);
 
+}  // namespace
+
 // One connection to the sound server on a private main loop, run until a step is done.
-class Connection {
+class Session::Connection {
 public:
     Connection()
     {
@@ -80,6 +82,7 @@ private:
     pa_context* context_ = nullptr;
 };
 
+namespace {
 struct SuccessResult {
     bool done = false;
     bool ok = false;
@@ -94,11 +97,20 @@ void onSuccess(pa_context*, int success, void* userdata)
 
 }  // namespace
 
-int findDefaultSink(std::string* sink)
+Session::Session() = default;
+Session::~Session() = default;
+
+int Session::open()
 {
-    Connection c;
-    if (const int e = c.connect())
-        return e;
+    connection_ = std::make_unique<Connection>();
+    return connection_->connect();
+}
+
+int Session::findDefaultSink(std::string* sink)
+{
+    if (!connection_)
+        return PA_ERR_BADSTATE;
+    Connection& c = *connection_;
     std::string name;
     auto onInfo = [](pa_context*, const pa_server_info* info, void* userdata) {
         if (info && info->default_sink_name)
@@ -112,11 +124,11 @@ int findDefaultSink(std::string* sink)
     return 0;
 }
 
-int setSinkMute(const std::string& sink, bool on)
+int Session::setSinkMute(const std::string& sink, bool on)
 {
-    Connection c;
-    if (const int e = c.connect())
-        return e;
+    if (!connection_)
+        return PA_ERR_BADSTATE;
+    Connection& c = *connection_;
     SuccessResult result;
     pa_operation* op = pa_context_set_sink_mute_by_name(c.context(), sink.c_str(), on ? 1 : 0, onSuccess, &result);
     if (const int e = c.finish(op))
@@ -124,11 +136,11 @@ int setSinkMute(const std::string& sink, bool on)
     return result.ok ? 0 : c.errorOr(PA_ERR_NOENTITY);
 }
 
-int getSinkMute(const std::string& sink, bool* on)
+int Session::getSinkMute(const std::string& sink, bool* on)
 {
-    Connection c;
-    if (const int e = c.connect())
-        return e;
+    if (!connection_)
+        return PA_ERR_BADSTATE;
+    Connection& c = *connection_;
     struct Found {
         bool seen = false;
         bool mute = false;

@@ -9,12 +9,15 @@
 #include <string>
 
 struct TForm1::MuteControl {
-    std::string sink;  // the sound server's default sink
+    mastermute::Session server;  // connection to the sound server
+    std::string sink;            // its default sink
 };
 
 int TForm1::GetMasterMute(int /*mixer: always the default sink*/, MuteControl& control)
 {
-    return mastermute::findDefaultSink(&control.sink);
+    if (const int r = control.server.open())
+        return r;
+    return control.server.findDefaultSink(&control.sink);
 }
 
 void TForm1::SetMasterMuteValue(bool on)
@@ -22,7 +25,7 @@ void TForm1::SetMasterMuteValue(bool on)
     MuteControl control;
     int r = GetMasterMute(0, control);
     if (r == 0)
-        r = mastermute::setSinkMute(control.sink, on);
+        r = control.server.setSinkMute(control.sink, on);
     if (r != 0)
         throw PlayerError(QStringLiteral("SetMasterMuteValue failure, multimedia system error #%1").arg(r));
 }

@@ -1,0 +1,119 @@
+// Loudness measurement of playlist songs, the volume slider and the output volume, with the
+// real engine.
+#include "playback_helpers.h"
+
+#include "child_process.h"
+#include "error.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <QListWidget>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+namespace {
+class Levelling : public ::testing::Test {
+protected:
+    void SetUp() override { f.start(); }
+    TForm1& form() { return f.form(); }
+    FormFixture f;
+};
+}  // namespace
+
+namespace {
+// The measure over a whole file decoded by another decoder (mpg123, mono, float): for a steady
+// tone every stretch of the file gives about this value.
+double wholeFileValue(const QString& fixture)
+{
+    const std::string pcm = testsupport::runProcess(
+        {"mpg123", "-q", "-m", "-e", "f32", "-s", fixturePath(fixture).toStdString()});
+    std::vector<float> samples(pcm.size() / sizeof(float));
+    std::memcpy(samples.data(), pcm.data(), samples.size() * sizeof(float));
+    double sum = 0;
+    long count = 0;
+    for (float x : samples)
+        if (std::fabs(x) > 0.2) {
+            sum += std::fabs(x);
+            ++count;
+        }
+    return 100 * sum / double(count + 1);
+}
+}  // namespace
+
+TEST_F(Levelling, MeasuredValueIsTheMeanStrengthOfTheLoudSamples)
+{
+    for (const char* name : {"tone.mp3", "steps.mp3", "quiet.mp3"}) {
+        const QString fixture = QString::fromLatin1(name);
+        const double expected = wholeFileValue(fixture);
+        addSong(form(), fixture, QStringLiteral("x"));
+        const int row = form().songLB->count() - 1;
+        EXPECT_TRUE(form().lauttest(row));
+        EXPECT_NEAR(strToInt(form().LautLB.at(row)), expected, 2) << name;
+    }
+    // Amplitudes 0.5, 0.8 and 0.1 of full scale: values near 38 and 56, and 0 for the quiet
+    // tone with no sample above 0.2.
+    EXPECT_EQ(form().LautLB.at(2), QStringLiteral("0"));
+    EXPECT_EQ(form().messkanal, 0u);
+}
+
+TEST_F(Levelling, OnlyRowsMarkedXAreMeasured)
+{
+    addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("30"));
+    EXPECT_TRUE(form().lauttest(0));
+    EXPECT_EQ(form().LautLB.at(0), QStringLiteral("30"));
+}
+
+TEST_F(Levelling, SongThatCannotBeOpenedIsTakenOutAndThePlaylistStays)
+{
+    addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("41"));
+    form().songLB->addItem(QStringLiteral("gone"));
+    form().dateinamenLB.append(f.dataPath(QStringLiteral("gone.mp3")));
+    form().LautLB.append(QStringLiteral("x"));
+    addSong(form(), QStringLiteral("song_a.mp3"), QStringLiteral("38"));
+
+    EXPECT_FALSE(form().lauttest(1));
+    ASSERT_EQ(form().songLB->count(), 2);
+    EXPECT_EQ(form().dateinamenLB, QStringList({fixturePath(QStringLiteral("tone.mp3")), fixturePath(QStringLiteral("song_a.mp3"))}));
+    EXPECT_EQ(form().LautLB, QStringList({QStringLiteral("41"), QStringLiteral("38")}));
+    EXPECT_EQ(form().songLB->item(1)->text(), QStringLiteral("song_a"));
+    EXPECT_TRUE(f.errors.isEmpty());
+}
+
+TEST_F(Levelling, SongStartSetsTheOutputVolumeFromSliderAndLoudness)
+{
+    form().volumeTB->setValue(60);
+    addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("31"));
+    playRow(form(), 0);
+    EXPECT_EQ(BASS_GetVolume(), 44);  // 90 - 46
+
+    form().volumeTB->setValue(80);    // while playing: at once
+    EXPECT_EQ(form().lautstaerke, 80);
+    EXPECT_EQ(BASS_GetVolume(), 74);  // 120 - 46
+
+    form().PlayBClick();              // paused: the slider waits for the next start
+    form().volumeTB->setValue(40);
+    EXPECT_EQ(form().lautstaerke, 40);
+    EXPECT_EQ(BASS_GetVolume(), 74);
+    form().PlayBClick();
+    EXPECT_EQ(BASS_GetVolume(), 14);  // 60 - 46
+}
+
+TEST_F(Levelling, QuieterAndLouderMoveTheSliderTwoStepsWithinItsRange)
+{
+    struct Case {
+        int from;
+        bool louder;
+        int to;
+    } cases[] = {
+        {50, false, 48}, {50, true, 52}, {21, false, 20}, {20, false, 20},
+        {99, true, 99},  {98, true, 100}, {100, true, 100}, {100, false, 98},
+    };
+    for (const Case& c : cases) {
+        form().volumeTB->setValue(c.from);
+        c.louder ? form().lautermachen() : form().leisermachen();
+        EXPECT_EQ(form().volumeTB->value(), c.to) << c.from << (c.louder ? " louder" : " quieter");
+        EXPECT_EQ(form().lautstaerke, c.to);
+    }
+}

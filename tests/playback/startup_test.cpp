@@ -1,0 +1,92 @@
+// The start-up sequence and the shut-down.
+#include "playback_helpers.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+TEST(StartUp, SetsTheStateAndTheWindowUp)
+{
+    FormFixture f({QStringLiteral("/music/a.b/Song.Mp3"), QStringLiteral("ignored")});
+    f.start();
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    EXPECT_EQ(f->verL->text(), QStringLiteral("MP3  ZK V5.4.1"));
+    EXPECT_EQ(f->programmversion(), QStringLiteral("5.4.1"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("MP3-PLAYER"));
+    EXPECT_EQ(f->spielstatus, 1);
+    EXPECT_FALSE(f->radiomodus);
+    EXPECT_TRUE(f->SongL->text().isEmpty());
+    EXPECT_EQ(f->bitrateL->text(), QStringLiteral(" - "));
+    EXPECT_EQ(f->parameter, QStringLiteral("/music/a.b/Song.Mp3"));
+    EXPECT_EQ(f->parameter_endung, QStringLiteral(".MP3"));
+    EXPECT_EQ(f->programm_ordner, f.folder());
+    EXPECT_EQ(f->playlist_ordner, f.folder());
+    EXPECT_EQ(f->FileList1->columnWidth(0), 300);
+    EXPECT_EQ(f->lautstaerke, f->volumeTB->value());
+    EXPECT_EQ(f->playbild, QStringLiteral("start"));
+    EXPECT_TRUE(f->einstellungen_gelesen);
+}
+
+TEST(StartUp, ExtensionOfTheArgumentsFileName)
+{
+    struct Case {
+        const char* argument;
+        const char* endung;
+    } cases[] = {
+        {"/a/list.pls", ".PLS"}, {"/a.b/folder", ""}, {"/a/x.xpl", ".XPL"}, {"", ""}, {"/a/.m3u", ".M3U"},
+    };
+    for (const Case& c : cases) {
+        FormFixture f({QString::fromUtf8(c.argument)}, false);
+        f.start();
+        EXPECT_EQ(f->parameter_endung, QString::fromLatin1(c.endung)) << c.argument;
+    }
+}
+
+TEST(ShutDown, StopsTimersAndStreamsAndFreesTheEngine)
+{
+    FormFixture f;
+    f.start();
+    addSong(f.form(), QStringLiteral("tone.mp3"));
+    playRow(f.form(), 0);
+    ASSERT_TRUE(songPlaying(f.form()));
+    const int restored = f->start_lautstaerke;
+    f->FormCloseQuery();
+    EXPECT_FALSE(f->trackTimer->isActive());
+    EXPECT_FALSE(f->radioT->isActive());
+    EXPECT_EQ(BASS_ChannelIsActive(f->songkanal), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(f->engine_offen);
+    // A start after this one gets the engine again, at the volume found at the first start.
+    FormFixture next;
+    next.start();
+    EXPECT_TRUE(next.errors.isEmpty()) << next.errors.join(u'\n').toStdString();
+    EXPECT_EQ(next->start_lautstaerke, restored);
+}
+
+TEST(StartUp, EngineVolumeIsShownOnTheSliderAndRestoredAtExit)
+{
+    struct Case {
+        int engineVolume, slider;
+    } cases[] = {{10, 20}, {30, 30}, {64, 64}};
+    for (const Case& c : cases) {
+        {
+            FormFixture before;
+            before.start();
+            ASSERT_TRUE(BASS_SetVolume(c.engineVolume));
+        }
+        FormFixture f;
+        f.start();
+        EXPECT_EQ(f->start_lautstaerke, c.engineVolume);
+        EXPECT_EQ(f->volumeTB->value(), c.slider);
+        EXPECT_EQ(f->lautstaerke, c.slider);
+        addSong(f.form(), QStringLiteral("tone.mp3"), QStringLiteral("0"));
+        playRow(f.form(), 0);
+        EXPECT_NE(BASS_GetVolume(), c.engineVolume);
+        f->FormCloseQuery();
+
+        FormFixture after;
+        after.start();
+        EXPECT_EQ(after->start_lautstaerke, c.engineVolume);
+    }
+}

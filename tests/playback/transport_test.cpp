@@ -1,0 +1,177 @@
+// Song playback through the form's handlers, with the real engine and sound server: what
+// plays reaches the null sink's monitor.
+#include "playback_helpers.h"
+#include "sink_capture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using testsupport::SinkCapture;
+
+namespace {
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.start();
+        ASSERT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    }
+    TForm1& form() { return f.form(); }
+    FormFixture f;
+};
+}  // namespace
+
+TEST_F(Transport, SelectedSongPlaysAndTheTitleLineShowsNameLengthAndBitrate)
+{
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    addSong(form(), QStringLiteral("tone.mp3"));
+    playRow(form(), 0);
+
+    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().songindex, 0);
+    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+    EXPECT_TRUE(form().trackTimer->isActive());
+    EXPECT_EQ(form().songdauer, 3);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("tone [00:03]"));
+    EXPECT_EQ(form().song_text, QStringLiteral("tone [00:03]"));
+    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("tone [00:03]"));
+    // The file's bytes over 3 s times 125 (a little above 128 with the encoder's header).
+    const double bytes = double(QFileInfo(fixturePath(QStringLiteral("tone.mp3"))).size());
+    EXPECT_EQ(form().bitrateL->text(), QString::number(std::nearbyint(bytes / 375)));
+
+    ASSERT_TRUE(waitUntil([&] { return capture.snapshot().firstSound() >= 0 && capture.snapshot().seconds() > 1.0; }));
+    const auto heard = capture.stop();
+    const double start = heard.firstSound();
+    EXPECT_NEAR(heard.slice(start + 0.1, heard.seconds()).frequency(), 440, 440 * 0.03);
+}
+
+TEST_F(Transport, PlayButtonPausesAndResumesAtTheSamePlace)
+{
+    addSong(form(), QStringLiteral("tone.mp3"));
+    playRow(form(), 0);
+    ASSERT_TRUE(waitUntil([&] { return songPosition(form()) > 44100; }));
+
+    form().PlayBClick();
+    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_FALSE(form().trackTimer->isActive());
+    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    EXPECT_FALSE(songPlaying(form()));
+    const std::uint64_t paused = songPosition(form());
+    runEventsFor(300);
+    EXPECT_EQ(songPosition(form()), paused);
+
+    form().SongL->setText(QStringLiteral("something else"));
+    form().PlayBClick();
+    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_TRUE(songPlaying(form()));
+    EXPECT_TRUE(form().trackTimer->isActive());
+    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+    EXPECT_EQ(form().SongL->text(), form().song_text);
+    ASSERT_TRUE(waitUntil([&] { return songPosition(form()) > paused; }));
+    EXPECT_LT(songPosition(form()) - paused, std::uint64_t{44100 * 4});  // went on, did not restart
+}
+
+TEST_F(Transport, EndOfSongGoesOnToTheNextAndTheLastOneStops)
+{
+    addSong(form(), QStringLiteral("song_a.mp3"));
+    addSong(form(), QStringLiteral("song_b.mp3"));
+    playRow(form(), 0);
+    ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && form().spielstatus == 0; }, 4000));
+    EXPECT_EQ(form().songindex, 1);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("song_b [00:01]"));
+
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 4000));
+    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    EXPECT_TRUE(form().trackTimer->isActive());
+
+    // Play after the end: the button shows "stop", and "start" again at the timer's next tick.
+    form().PlayBClick();
+    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+    EXPECT_TRUE(waitUntil([&] { return form().playbild == QStringLiteral("start"); }, 1000));
+    EXPECT_EQ(form().spielstatus, 1);
+}
+
+TEST_F(Transport, PreviousAndNextStepOnlyWhileASongPlays)
+{
+    for (const char* name : {"song_a.mp3", "tone.mp3", "song_b.mp3"})
+        addSong(form(), QString::fromLatin1(name));
+    playRow(form(), 1);
+
+    form().PlayBClick();  // paused
+    form().vorBClick();
+    form().rueckBClick();
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    EXPECT_EQ(form().spielstatus, 1);
+
+    form().PlayBClick();  // playing again
+    form().vorBClick();
+    EXPECT_EQ(form().songLB->currentRow(), 2);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("song_b [00:01]"));
+    form().vorBClick();  // last row: nothing
+    EXPECT_EQ(form().songLB->currentRow(), 2);
+    form().rueckBClick();
+    form().rueckBClick();
+    EXPECT_EQ(form().songLB->currentRow(), 0);
+    form().rueckBClick();  // first row: nothing
+    EXPECT_EQ(form().songLB->currentRow(), 0);
+    EXPECT_EQ(form().songindex, 0);
+}
+
+TEST_F(Transport, UndecodableSongIsPassedOver)
+{
+    addSong(form(), QStringLiteral("text.mp3"));
+    addSong(form(), QStringLiteral("song_a.mp3"));
+    playRow(form(), 0);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("text [00:00]"));
+    EXPECT_EQ(form().bitrateL->text(), QStringLiteral(" - "));
+    // The position timer's first tick (200 ms) goes on to the next song.
+    int ticks = 0;
+    QObject counter;
+    QObject::connect(form().trackTimer, &QTimer::timeout, &counter, [&] { ++ticks; });
+    ASSERT_TRUE(waitUntil([&] { return ticks > 0; }));
+    EXPECT_EQ(form().trackTimer->interval(), 200);
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    EXPECT_TRUE(songPlaying(form()));
+}
+
+TEST_F(Transport, MissingFileStartsNothingAndKeepsWhatPlays)
+{
+    addSong(form(), QStringLiteral("tone.mp3"));
+    form().songLB->addItem(QStringLiteral("gone"));
+    form().dateinamenLB.append(f.dataPath(QStringLiteral("gone.mp3")));
+    form().LautLB.append(QStringLiteral("30"));
+    playRow(form(), 0);
+    const std::uint32_t playing = form().songkanal;
+    playRow(form(), 1);
+    EXPECT_EQ(form().songkanal, playing);
+    EXPECT_EQ(form().songindex, 0);
+    EXPECT_TRUE(songPlaying(form()));
+    EXPECT_TRUE(f.errors.isEmpty());
+}
+
+TEST_F(Transport, SongBeingMeasuredStartsOnceItsValueIsWritten)
+{
+    addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("x"));
+    playRow(form(), 0);
+    EXPECT_TRUE(form().lauttimer->isActive());
+    EXPECT_EQ(form().songkanal, 0u);
+    runEventsFor(300);
+    EXPECT_EQ(form().songkanal, 0u);
+
+    // The retry timer's first tick after the value is written (100 ms) starts the song.
+    form().LautLB[0] = QStringLiteral("25");
+    int ticks = 0;
+    QObject counter;
+    QObject::connect(form().lauttimer, &QTimer::timeout, &counter, [&] { ++ticks; });
+    ASSERT_TRUE(waitUntil([&] { return ticks > 0; }));
+    EXPECT_EQ(form().lauttimer->interval(), 100);
+    EXPECT_TRUE(songPlaying(form()));
+    EXPECT_FALSE(form().lauttimer->isActive());
+    EXPECT_EQ(form().lautwert, 25);
+}
