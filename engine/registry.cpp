@@ -6,7 +6,10 @@ std::uint32_t Registry::add(std::shared_ptr<Channel> channel)
     do {
         ++next_;
     } while (next_ == 0 || channels_.count(next_));
-    channel->handle = next_;
+    {
+        std::lock_guard channelLock(channel->mutex);  // a stream's thread may read it already
+        channel->handle = next_;
+    }
     channels_[next_] = std::move(channel);
     return next_;
 }

@@ -247,15 +247,17 @@ void UrlStream::deliver(const float* stereo, std::size_t frames)
 void UrlStream::newMeta(const std::string& text)
 {
     std::vector<Sync> calls;
+    std::uint32_t self = 0;
     {
         std::lock_guard lock(mutex);
         meta_ = text;
+        self = handle;
         for (const auto& s : syncs)
             if (s.type == BASS_SYNC_META)
                 calls.push_back(s);
     }
     for (const auto& s : calls)
-        s.proc(s.id, handle, text.c_str(), s.user);
+        s.proc(s.id, self, text.c_str(), s.user);
 }
 
 void UrlStream::setSourceFormat(int rate, int channels)

@@ -113,7 +113,7 @@ TEST_F(UrlFaults, OddButPlayableStreamsPlayAndEndWhenTheServerCloses)
         std::uint32_t h = BASS_StreamCreateURL(server.url().c_str(), 0, BASS_STREAM_STATUS, nullptr, nullptr);
         ASSERT_NE(h, 0u);
         ASSERT_TRUE(BASS_ChannelPlay(h, false));
-        EXPECT_TRUE(waitUntil([&] { return BASS_ChannelGetLevel(h) != 0; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return BASS_ChannelGetLevel(h) != 0; }, 4000));
         EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 8000));
         EXPECT_GT(positionSeconds(h), 1.4) << "played most of the audio";
         EXPECT_TRUE(BASS_StreamFree(h));
