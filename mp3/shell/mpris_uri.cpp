@@ -1,0 +1,41 @@
+#include "shell/mpris_uri.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+std::optional<QString> pathOfFileUri(const QString& uri)
+{
+    const QUrl url(uri);
+    if (!url.isValid() || !url.isLocalFile() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.isEmpty() && host != QLatin1String("localhost"))
+        return std::nullopt;
+    return url.path(QUrl::FullyDecoded);
+}
+
+bool isMediaName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName().toUpper();
+    return name.endsWith(QLatin1String(".MP3")) || name.endsWith(QLatin1String(".M3U"))
+           || name.endsWith(QLatin1String(".PLS"));
+}
+}  // namespace
+
+std::optional<QString> mprisMediaPath(const QString& uri)
+{
+    std::optional<QString> path;
+    if (uri.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        path = pathOfFileUri(uri);
+    else if (uri.startsWith(u'/'))
+        path = uri;
+    if (!path || path->contains(QChar(0)) || !QDir::isAbsolutePath(*path))
+        return std::nullopt;
+    const QString clean = QDir::cleanPath(*path);
+    const QFileInfo file(clean);
+    if (!isMediaName(clean) || !file.isFile())
+        return std::nullopt;
+    return clean;
+}
