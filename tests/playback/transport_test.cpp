@@ -175,3 +175,34 @@ TEST_F(Transport, SongBeingMeasuredStartsOnceItsValueIsWritten)
     EXPECT_FALSE(form().lauttimer->isActive());
     EXPECT_EQ(form().lautwert, 25);
 }
+
+TEST_F(Transport, LongSongLineKeepsItsEndAndTheTrayTipIsTakenFromTheCutLine)
+{
+    addSong(form(), QStringLiteral("tone.mp3"));
+    QString name;
+    for (int i = 0; i < 40; ++i)
+        name += QStringLiteral("Very long name %1 ").arg(i);
+    form().songLB->item(0)->setText(name);
+    playRow(form(), 0);
+    EXPECT_TRUE(form().song_text.startsWith(QStringLiteral(" ..")));
+    EXPECT_TRUE(form().song_text.endsWith(QStringLiteral("39  [00:03]")));
+    EXPECT_EQ(form().SongL->text(), form().song_text);
+    EXPECT_EQ(form().TaskBarIcon1->toolTip(), form().song_text.left(64));
+}
+
+TEST_F(Transport, BadFilesAreMeasuredAndPassedOverWithoutHarm)
+{
+    const char* bad[] = {"empty.mp3", "text.mp3", "truncated.mp3", "id3_overclaim.mp3"};
+    for (const char* name : bad) {
+        form().songLB->clear();
+        form().dateinamenLB.clear();
+        form().LautLB.clear();
+        addSong(form(), QString::fromLatin1(name), QStringLiteral("x"));
+        addSong(form(), QStringLiteral("song_a.mp3"));
+        EXPECT_TRUE(form().lauttest(0)) << name;
+        EXPECT_NE(form().LautLB.at(0), QStringLiteral("x")) << name;
+        playRow(form(), 0);
+        EXPECT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && songPlaying(form()); })) << name;
+    }
+    EXPECT_TRUE(f.errors.isEmpty());
+}
