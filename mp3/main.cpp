@@ -1,22 +1,46 @@
-#include "state/TForm1.h"
+// Program entry. A start that finds the running player hands its argument over and ends
+// before anything of the window is loaded; otherwise the player module is loaded and runs.
+#include "shell/instance_channel.h"
+#include "shell/second_start.h"
 
-#include "error.h"
-#include "guarded_application.h"
+#include <QFile>
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
-#include <QDir>
-#include <QStandardPaths>
+namespace {
+std::string programFolder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    const std::string exe(path, size_t(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// Beside the program in the build tree; in the library folder when installed.
+void* loadPlayer()
+{
+    const std::string folder = programFolder();
+    for (const char* relative : {"mp3player.so", MP3_PLAYER_MODULE_INSTALLED}) {
+        if (void* module = dlopen((folder + '/' + relative).c_str(), RTLD_NOW | RTLD_LOCAL))
+            return module;
+    }
+    return nullptr;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    GuardedApplication app(argc, argv);
-    FormEnvironment env;
-    env.programFolder = QCoreApplication::applicationDirPath() + u'/';
-    env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mp3/");
-    QDir().mkpath(env.dataFolder);
-    env.arguments = app.arguments().mid(1);
-    TForm1 form(env);
-    // An error in a step of the start-up is shown; the window opens all the same.
-    guarded([&form] { form.FormCreate(); });
-    form.show();
-    return app.exec();
+    if (const auto ende = instanztest(instanceChannelName(), argc > 1 ? QFile::decodeName(argv[1]) : QString()))
+        return *ende;
+    void* player = loadPlayer();
+    auto* entry = player ? reinterpret_cast<int (*)(int, char**)>(dlsym(player, "mp3_player_main")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "mp3: the player module cannot be loaded: %s\n", dlerror());
+        return 1;
+    }
+    return entry(argc, argv);
 }

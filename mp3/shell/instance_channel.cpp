@@ -1,0 +1,75 @@
+#include "instance_channel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+QString instanceChannelName()
+{
+    const QString name = QStringLiteral("MP3-PLAYER-%1").arg(geteuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(name);
+    return name;
+}
+
+std::optional<uid_t> peerUid(qintptr socketDescriptor)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (socketDescriptor < 0
+        || getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+InstanceConnection::~InstanceConnection()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool InstanceConnection::connectTo(const QString& name)
+{
+    // Where QLocalServer puts a socket of that name.
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return false;
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || peerUid(fd_) != geteuid()) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool InstanceConnection::sendAndWait(const QByteArray& text)
+{
+    const QByteArray message = text + kHandOffEndOfText;
+    for (qsizetype sent = 0; sent < message.size();) {
+        const ssize_t n = ::send(fd_, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    char answer = 0;
+    ssize_t n;
+    while ((n = ::recv(fd_, &answer, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return n == 1 && answer == kHandOffAcknowledgement;
+}

@@ -1,0 +1,39 @@
+// The hand-off channel between player processes: a local socket that only the same user's
+// processes may use. A start sends its argument as bytes ending in a zero byte; the
+// running player answers with one acknowledgement byte once it has handled the text.
+// This side needs Qt's core only: a second start loads nothing of the window.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+// The channel's name for the current user: "MP3-PLAYER-<uid>", inside $XDG_RUNTIME_DIR (a
+// folder private to the user) when that is set.
+QString instanceChannelName();
+
+// User id of the process at the other end of a connected local socket.
+std::optional<uid_t> peerUid(qintptr socketDescriptor);
+
+inline constexpr char kHandOffAcknowledgement = 0x06;
+inline constexpr char kHandOffEndOfText = 0;
+
+// A start's end: plain socket calls, usable before any application object exists, so that
+// a second start answers fast.
+class InstanceConnection {
+public:
+    InstanceConnection() = default;
+    ~InstanceConnection();
+    InstanceConnection(const InstanceConnection&) = delete;
+    InstanceConnection& operator=(const InstanceConnection&) = delete;
+
+    // True when a player of the same user listens on the channel.
+    bool connectTo(const QString& name);
+    // Sends the text and waits until the player acknowledged it; false when the player
+    // went away first.
+    bool sendAndWait(const QByteArray& text);
+
+private:
+    int fd_ = -1;
+};
