@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +32,7 @@ class QTimer;
 class QTreeView;
 class QTreeWidget;
 class HttpGet;
+class QTemporaryDir;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -116,6 +118,53 @@ public:
     // ---- Playlist, playlist files, folder tree and file list ------------------------
 
     // ---- Internet radio --------------------------------------------------------------
+    // Station list file (mp3/radio/station_file.cpp).
+    void lesesender();
+    void schreibesender();
+    // Appends one station (name and address as stored) to radiosenderLB and radioLB.
+    void sender_anhaengen(const QByteArray& name, const QByteArray& adresse);
+    // The stored bytes of a row of radiosenderLB.
+    QByteArray sendername_bytes(int row) const;
+
+    // Radio mode and choosing a station (mp3/radio/radio_mode.cpp).
+    void MP3_Radio_umschalten(bool verbinden);
+    void dasRadioBClick();
+    void radiosenderLBClick();
+    void m3u_holen(const QString& adresse);
+    void HTTPGet1DoneFile(const QString& datei, qint64 groesse);
+    void HTTPGet1Error();
+    // The selected row of radiosenderLB (-1 when none) and its name as shown (empty then).
+    int gewaehlte_zeile() const;
+    QString gewaehlter_sender() const;
+
+    // Playing and watching a stream (mp3/radio/radio_play.cpp).
+    void radio_play();
+    void radioTTimer();
+
+    // Station list editor (mp3/radio/station_editor.cpp).
+    void radioCBDblClick();
+    void radiolisteexitBClick();
+    void radiolistesaveBClick();
+    static void senderzeile_teilen(const QString& zeile, QString& name, QString& adresse);
+    static QString leerzeichen_entfernen(const QString& text);
+    void radiolisteladenBClick();
+    void HTTPGet2DoneFile(const QString& datei, qint64 groesse);
+    void HTTPGet2Error();
+    // Appends name + " ; " + address to radioRE, remembering the bytes behind the text.
+    void editorzeile_anhaengen(const QByteArray& name, const QByteArray& adresse);
+    // The bytes a name or address of the editor stands for.
+    QByteArray editor_bytes(const QString& text) const;
+    QList<std::pair<QString, QByteArray>> editor_texte;  // shown text -> stored bytes
+
+    // Link panel (mp3/radio/link_panel.cpp).
+    void sendertitelLBClick();
+    void senderspeichernBClick();
+    void senderlisteexitBClick();
+
+    // Private folder of the downloads (its files are deleted after use, the folder with
+    // the window).
+    QString download_datei(const QString& name) const;
+    std::shared_ptr<QTemporaryDir> download_ordner;
 
     // ---- Settings, single instance, keys, hot keys, tray -----------------------------
 

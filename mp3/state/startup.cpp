@@ -84,7 +84,8 @@ void TForm1::FormCreate()
     // 18. Folder tree path := the file system's root.
     // 19.
     setWindowTitle(QStringLiteral("MP3-PLAYER"));
-    // 20. lesesender: the station list.
+    // 20. A read error is shown and the start-up goes on.
+    guarded([this] { lesesender(); });
     // 21. leseini: the settings.
     einstellungen_gelesen = true;
     // 22.

@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <unistd.h>
 
-FormFixture::FormFixture(QStringList arguments, bool soundOutput)
+FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString stationListUrl)
 {
     setErrorPresenter([this](const QString& text) { errors.append(text); });
     FormEnvironment env;
@@ -14,7 +14,8 @@ FormFixture::FormFixture(QStringList arguments, bool soundOutput)
     env.dataFolder = folder();
     env.arguments = std::move(arguments);
     env.instanceChannel = QStringLiteral("mp3-test-") + QUuid::createUuid().toString(QUuid::Id128);
-    env.stationListUrl = QStringLiteral("http://127.0.0.1:9/download/mp3.snd");
+    env.stationListUrl = stationListUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9/download/mp3.snd")
+                                                  : stationListUrl;
     env.soundOutput = soundOutput;
     form_ = std::make_unique<TForm1>(env);
 }

@@ -11,7 +11,8 @@
 class FormFixture {
 public:
     // The window is built but FormCreate is not run; call start() for that.
-    explicit FormFixture(QStringList arguments = {}, bool soundOutput = true);
+    // stationListUrl: the server's station list (default: a closed port on 127.0.0.1).
+    explicit FormFixture(QStringList arguments = {}, bool soundOutput = true, QString stationListUrl = {});
     ~FormFixture();
 
     TForm1& form() { return *form_; }

@@ -1,0 +1,99 @@
+// Radio mode: switching between the playlist and the station list, choosing a station,
+// resolving stations whose address is an .m3u playlist.
+#include "state/TForm1.h"
+
+#include "byte_text.h"
+#include "http_get.h"
+#include "list_selection.h"
+#include "textfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int TForm1::gewaehlte_zeile() const { return selectedRow(radiosenderLB); }
+
+QString TForm1::gewaehlter_sender() const
+{
+    const int i = gewaehlte_zeile();
+    return i < 0 ? QString() : radiosenderLB->item(i)->text();
+}
+
+void TForm1::MP3_Radio_umschalten(bool verbinden)
+{
+    stumm_schalten(false);
+    if (radiomodus) {
+        radioT->stop();
+        radioLautT->stop();
+        radiosenderLB->hide();
+        dasRadioB->setText(QStringLiteral("Radio"));
+        radiomodus = false;
+        leerenB->setText(QStringLiteral("leeren"));
+        PlayBClick();
+        SongL->setText(song_text);
+        traytipp_setzen(song_text);
+        bitrateL->setText(bitrate_text);
+        return;
+    }
+    radiosenderLB->show();
+    if (verbinden)
+        radiosenderLBClick();
+    dasRadioB->setText(QStringLiteral("MP3"));
+    radiomodus = true;
+    leerenB->setText(QStringLiteral("Senderliste"));
+}
+
+void TForm1::dasRadioBClick() { MP3_Radio_umschalten(true); }
+
+void TForm1::radiosenderLBClick()
+{
+    SetMasterMuteValue(false);
+    verbindungsversuche = 0;
+    const int i = gewaehlte_zeile();
+    playbild_zeigen(QStringLiteral("start"));
+    QCoreApplication::processEvents();
+    if (i < 0 || i >= radioLB.size())
+        return;
+    SongL->setText(QStringLiteral("verbinde.."));
+    sendername = radiosenderLB->item(i)->text();
+    sender_url = displayText(radioLB.at(i));
+    const qsizetype punkt = sender_url.lastIndexOf(u'.');
+    if (punkt >= 0 && sender_url.mid(punkt).toUpper() == QStringLiteral(".M3U"))
+        m3u_holen(sender_url);
+    else
+        radio_play();
+}
+
+QString TForm1::download_datei(const QString& name) const
+{
+    return download_ordner->filePath(name);
+}
+
+void TForm1::m3u_holen(const QString& adresse)
+{
+    HTTPGet1->setFileName(download_datei(QStringLiteral("temp.tmp")));
+    HTTPGet1->setURL(adresse);
+    HTTPGet1->start();
+}
+
+void TForm1::HTTPGet1DoneFile(const QString& datei, qint64)
+{
+    TextFileReader m3u;
+    if (!m3u.open(datei))
+        return;
+    m3u.readLine();
+    sender_url = displayText(m3u.readLine());
+    sendername = gewaehlter_sender();
+    QFile::remove(datei);  // its content is already read
+    radio_play();
+}
+
+void TForm1::HTTPGet1Error()
+{
+    QFile::remove(HTTPGet1->fileName());
+    SongL->setText(QStringLiteral("Radio: ") + gewaehlter_sender() + QStringLiteral(": nicht gefunden"));
+}

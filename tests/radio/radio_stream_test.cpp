@@ -1,0 +1,348 @@
+// Radio playback with the real engine and sound server: stations on the test Icecast server,
+// .m3u addresses resolved from a local server, the watchdog's reconnection, and a local
+// server's broken streams.
+#include "engine.h"
+#include "form_fixture.h"
+#include "http_get.h"
+#include "icecast_source.h"
+#include "local_http_server.h"
+#include "radio_test_support.h"
+#include "sink_capture.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace radiotest;
+using testsupport::IcecastSource;
+using testsupport::SinkCapture;
+
+namespace {
+
+bool playing(TForm1& form) { return BASS_ChannelIsActive(form.radiokanal) == BASS_ACTIVE_PLAYING; }
+
+// A started player whose station list is the given file.
+struct Radio : testing::Test {
+    LocalHttpServer server;
+    std::unique_ptr<FormFixture> fx;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listening());
+        ASSERT_TRUE(IcecastSource::available()) << "test services not running (tests/services.sh)";
+    }
+    void TearDown() override
+    {
+        if (fx)
+            (*fx)->FormCloseQuery();
+    }
+    void startPlayer(const QByteArray& stations)
+    {
+        fx = std::make_unique<FormFixture>();
+        writeBytes(fx->dataPath(QStringLiteral("mp3.snd")), stations);
+        fx->start();
+        (*fx)->volumeTB->setValue(100);
+        (*fx)->lautstaerke = 100;
+    }
+    TForm1& form() { return fx->form(); }
+    // Picks a station as a click on its row does.
+    void pick(int row)
+    {
+        form().radiosenderLB->setCurrentRow(row);
+        form().radiosenderLBClick();
+    }
+    bool titleContains(const QString& text, int ms = 10000)
+    {
+        return waitUntil([&] { return form().SongL->text().contains(text); }, ms);
+    }
+};
+
+QByteArray station(const QByteArray& name, const std::string& url) { return name + "\r\n" + QByteArray::fromStdString(url) + "\r\n"; }
+
+TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
+{
+    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(source.start()) << source.error();
+    ASSERT_TRUE(source.setTitle("Erster - Titel"));
+    startPlayer(station("Other", "http://127.0.0.1:9/x") + station("Test FM", source.url()));
+    form().radiosenderLB->setCurrentRow(1);
+
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    form().dasRadioB->click();
+    EXPECT_TRUE(form().radiomodus);
+    EXPECT_EQ(form().dasRadioB->text(), QStringLiteral("MP3"));
+    EXPECT_EQ(form().leerenB->text(), QStringLiteral("Senderliste"));
+    EXPECT_FALSE(form().radiosenderLB->isHidden());
+    ASSERT_TRUE(playing(form()));
+    EXPECT_EQ(form().spielstatus, 2);
+    EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
+    EXPECT_TRUE(form().radioT->isActive());
+    EXPECT_EQ(form().radioT->interval(), 3000);
+
+    EXPECT_TRUE(titleContains(QStringLiteral("Erster - Titel  > Test FM"))) << form().SongL->text().toStdString();
+    ASSERT_TRUE(source.setTitle("Zweiter - Titel"));
+    EXPECT_TRUE(titleContains(QStringLiteral("Zweiter - Titel  > Test FM"))) << form().SongL->text().toStdString();
+
+    runEventsFor(1000);
+    const auto heard = capture.snapshot().tail(0.8);
+    EXPECT_FALSE(heard.isSilent());
+    EXPECT_NEAR(heard.frequency(), 440, 440 * 0.03);
+
+    // Leaving radio mode stops the station and shows the song's texts again.
+    form().song_text = QStringLiteral("Song [00:03]");
+    form().bitrate_text = QStringLiteral("128");
+    form().dasRadioB->click();
+    EXPECT_FALSE(form().radiomodus);
+    EXPECT_EQ(form().dasRadioB->text(), QStringLiteral("Radio"));
+    EXPECT_EQ(form().leerenB->text(), QStringLiteral("leeren"));
+    EXPECT_TRUE(form().radiosenderLB->isHidden());
+    EXPECT_FALSE(form().radioT->isActive());
+    EXPECT_FALSE(playing(form()));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Song [00:03]"));
+    EXPECT_EQ(form().bitrateL->text(), QStringLiteral("128"));
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(Radio, M3uStationIsResolvedAndPlays)
+{
+    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(source.start()) << source.error();
+    server.serve("/list/Station.M3u", "#EXTM3U\r\n" + QByteArray::fromStdString(source.url()) + "\r\nignored\r\n");
+    startPlayer(station("Via M3U", server.url("/list/Station.M3u").toStdString()));
+    pick(0);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
+    ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 10000));
+    EXPECT_EQ(form().sender_url, QString::fromStdString(source.url()));
+    EXPECT_TRUE(titleContains(QStringLiteral("> Via M3U")));
+    EXPECT_TRUE(QDir(form().download_ordner->path()).isEmpty());
+}
+
+TEST_F(Radio, WatchdogReconnectsWhenTheSourceComesBack)
+{
+    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(source.start()) << source.error();
+    startPlayer(station("Test FM", source.url()));
+    pick(0);
+    ASSERT_TRUE(playing(form()));
+
+    source.stop();
+    ASSERT_TRUE(waitUntil([&] { return form().verbindungsproblem; }, 15000));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Test FM"));
+    EXPECT_EQ(form().radioT->interval(), 6000);
+    ASSERT_TRUE(waitUntil([&] { return form().bitrateL->text() == QStringLiteral("1"); }, 8000));
+    EXPECT_FALSE(playing(form()));
+
+    ASSERT_TRUE(source.start()) << source.error();
+    ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 15000));
+    EXPECT_FALSE(form().verbindungsproblem);
+    EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
+    EXPECT_EQ(form().verbindungsversuche, 0);
+    EXPECT_EQ(form().radioT->interval(), 3000);
+    EXPECT_TRUE(titleContains(QStringLiteral("> Test FM")));
+}
+
+// A local server's MP3 stream: the tone looped, with the given metadata blocks.
+Reply mp3Stream(QList<QByteArray> meta = {})
+{
+    Reply r;
+    r.kind = Reply::Kind::Stream;
+    r.body = readBytes(fixturePath(QStringLiteral("tone.mp3")));
+    r.metaBlocks = std::move(meta);
+    return r;
+}
+
+// The agent that asked for a path: the downloader's or the engine's.
+bool fetchedByDownloader(const LocalHttpServer& server, const QByteArray& path)
+{
+    for (const QByteArray& head : server.requests())
+        if (head.startsWith("GET " + path + ' '))
+            return head.contains("\r\nUser-Agent: UtilMind HTTPGet\r\n");
+    return false;
+}
+
+TEST_F(Radio, OnlyM3uAddressesAreDownloadedFirst)
+{
+    server.set("/stream", mp3Stream());
+    const QByteArray m3u = "#EXTM3U\r\n" + server.url("/stream") + "\r\n";
+    struct Case {
+        QByteArray path;
+        bool downloaded;
+    };
+    const QList<Case> cases = {{"/a.m3u", true}, {"/b.M3U", true}, {"/c.m3U", true},
+                               {"/d.pls", false}, {"/e", false}, {"/f.m3u8", false}};
+    QByteArray stations;
+    for (const Case& c : cases) {
+        server.serve(c.path, m3u);
+        stations += station(c.path, server.url(c.path).toStdString());
+    }
+    startPlayer(stations);
+    for (int i = 0; i < cases.size(); ++i) {
+        pick(i);
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(cases[i].path) > 0; })) << cases[i].path.constData();
+        EXPECT_EQ(fetchedByDownloader(server, cases[i].path), cases[i].downloaded) << cases[i].path.constData();
+        waitUntil([&] { return !form().HTTPGet1->busy(); });
+    }
+}
+
+TEST_F(Radio, FailedM3uDownloadIsReported)
+{
+    startPlayer(station("Weg", server.url("/missing.m3u").toStdString()));
+    pick(0);
+    ASSERT_TRUE(waitUntil([&] { return form().SongL->text() != QStringLiteral("verbinde.."); }));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Radio: Weg: nicht gefunden"));
+    EXPECT_TRUE(QDir(form().download_ordner->path()).isEmpty());
+}
+
+TEST_F(Radio, StationThatCannotBeOpenedStartsReconnecting)
+{
+    // A one-line .m3u gives an empty address.
+    server.serve("/one-line.m3u", "#EXTM3U\r\n");
+    startPlayer(station("Leer", server.url("/one-line.m3u").toStdString()) + station("Zu", "http://127.0.0.1:9/"));
+    form().song_text = QStringLiteral("Song [00:03]");
+    form().bitrate_text = QStringLiteral("128");
+    form().dasRadioB->click();
+    pick(0);
+    ASSERT_TRUE(waitUntil([&] { return !form().HTTPGet1->busy(); }));
+    EXPECT_TRUE(form().sender_url.isEmpty());
+    EXPECT_EQ(form().radiokanal, 0u);
+    EXPECT_TRUE(form().radioT->isActive());
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
+
+    // The watchdog's ticks, run directly: the first finds nothing playing, each later one
+    // counts an attempt.
+    form().radioTTimer();
+    EXPECT_TRUE(form().verbindungsproblem);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Leer"));
+    EXPECT_EQ(form().radioT->interval(), 6000);
+    for (const char* count : {"1", "2", "3"}) {
+        form().radioTTimer();
+        EXPECT_EQ(form().bitrateL->text(), QString::fromLatin1(count));
+    }
+    EXPECT_EQ(form().verbindungsversuche, 3);
+
+    // A new pick starts counting afresh.
+    pick(1);
+    EXPECT_EQ(form().verbindungsversuche, 0);
+
+    // Leaving radio mode stops the attempts and shows the song's texts.
+    form().dasRadioB->click();
+    EXPECT_FALSE(form().radioT->isActive());
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Song [00:03]"));
+    EXPECT_EQ(form().bitrateL->text(), QStringLiteral("128"));
+}
+
+TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
+{
+    server.set("/one", mp3Stream({streamTitleMeta("Eins")}));
+    startPlayer(station("One", server.url("/one").toStdString()) + station("Bad", "http://127.0.0.1:9/"));
+    pick(0);
+    ASSERT_TRUE(playing(form()));
+    const std::uint32_t first = form().radiokanal;
+    pick(1);  // cannot be created: the first station plays on
+    EXPECT_EQ(form().radiokanal, first);
+    EXPECT_TRUE(playing(form()));
+    form().radioTTimer();
+    EXPECT_FALSE(form().verbindungsproblem);
+
+    pick(0);  // the same station again: a new stream, the old one stopped
+    ASSERT_TRUE(playing(form()));
+    EXPECT_NE(form().radiokanal, first);
+    EXPECT_NE(BASS_ChannelIsActive(first), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
+{
+    Reply stall;
+    stall.kind = Reply::Kind::StallAfterHead;
+    stall.contentType = "audio/mpeg";
+    stall.body = QByteArray(1 << 20, '\0');  // announced, never sent
+    server.set("/stall", stall);
+    Reply cut;
+    cut.kind = Reply::Kind::CloseMidBody;
+    cut.contentType = "audio/mpeg";
+    cut.body = readBytes(fixturePath(QStringLiteral("tone.mp3")));
+    server.set("/cut", cut);
+    server.set("/garbage", mp3Stream({QByteArray("\xff\xfe\x00garbage\x01", 12), "StreamTitle='<b>fett</b> \xe4';",
+                                      "StreamTitle='unterminated", QByteArray(4080, '\''), "le=", ";"}));
+    server.set("/stream", mp3Stream());
+    server.redirect("/moved", server.url("/stream"));
+    server.serve("/text", "this is not audio");
+
+    struct Case {
+        QByteArray path;
+        bool plays;
+    };
+    const QList<Case> cases = {{"/missing", false}, {"/text", false}, {"/stall", false},
+                               {"/moved", true},    {"/cut", true},   {"/garbage", true}};
+    QByteArray stations;
+    for (const Case& c : cases)
+        stations += station(c.path.mid(1), server.url(c.path).toStdString());
+    startPlayer(stations);
+    for (int i = 0; i < cases.size(); ++i) {
+        const char* what = cases[i].path.constData();
+        const std::uint32_t before = form().radiokanal;
+        QElapsedTimer blocked;
+        blocked.start();
+        pick(i);
+        // The engine gives up on a silent server after its time-outs; allow for both.
+        EXPECT_LT(blocked.elapsed(), 12000) << what;
+        EXPECT_EQ(form().radiokanal != before, cases[i].plays) << what;
+        if (cases[i].plays) {
+            EXPECT_TRUE(playing(form())) << what;
+        }
+    }
+    // Among the garbage, a title with markup and a Windows-1252 byte shows as it stands.
+    EXPECT_TRUE(titleContains(QStringLiteral("<b>fett</b> ä  > garbage"))) << form().SongL->text().toStdString();
+    EXPECT_EQ(form().SongL->textFormat(), Qt::PlainText);
+
+    // A stream closed in the middle ends; the watchdog notices.
+    pick(4);
+    ASSERT_TRUE(playing(form()));
+    ASSERT_TRUE(waitUntil([&] { return !playing(form()); }, 10000));
+    form().radioTTimer();
+    EXPECT_TRUE(form().verbindungsproblem);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: cut"));
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(Radio, MouseAndKeysOnTheListsConnect)
+{
+    startPlayer(station("A", "http://127.0.0.1:9/a") + station("B", "http://127.0.0.1:9/b"));
+    QListWidget* list = form().radiosenderLB;
+    list->show();
+    const QPoint rowB = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowB);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(form().sendername, QStringLiteral("B"));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
+
+    QTest::keyClick(list, Qt::Key_Up);  // moves the selection only
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(form().sendername, QStringLiteral("B"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form().sendername, QStringLiteral("A"));
+
+    // Links: picked with the mouse or reached with the keys.
+    form().senderP->show();
+    form().sendertitelLB->addItems({QStringLiteral("Eins"), QStringLiteral("Zwei")});
+    form().senderfileLB = QStringList{QStringLiteral("http://127.0.0.1:9/eins"), QStringLiteral("http://127.0.0.1:9/zwei")};
+    const QPoint rowZwei = form().sendertitelLB->visualItemRect(form().sendertitelLB->item(1)).center();
+    QTest::mouseClick(form().sendertitelLB->viewport(), Qt::LeftButton, {}, rowZwei);
+    EXPECT_EQ(form().sender_url, QStringLiteral("http://127.0.0.1:9/zwei"));
+    EXPECT_EQ(form().sendername, QStringLiteral("http://127.0.0.1:9/zwei"));
+    QTest::keyClick(form().sendertitelLB, Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return form().sender_url == QStringLiteral("http://127.0.0.1:9/eins"); }));
+    EXPECT_TRUE(form().radioT->isActive());
+}
+
+}  // namespace
