@@ -25,8 +25,10 @@ void Mixer::fill(std::int16_t* out, std::size_t frames, double latency, int rate
         }
     }
     const float gain = gain_;
-    for (std::size_t i = 0; i < frames * 2; ++i)
-        out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(mix_[i] * gain, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        float v = std::clamp(mix_[i] * gain, -1.0f, 32767.0f / 32768.0f) * 32768.0f;
+        out[i] = static_cast<std::int16_t>(v + (v >= 0 ? 0.5f : -0.5f));
+    }
     for (auto handle : finished)
         registry().remove(handle);
 }

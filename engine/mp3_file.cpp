@@ -2,22 +2,58 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mpg123.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+// The file range behind the decoder's reader callbacks, read through a buffer: the decoder
+// asks for a few bytes at a time (frame headers, then frame bodies).
 struct Mp3File::Range {
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     int fd = -1;
     std::uint64_t start = 0;
     std::uint64_t length = 0;
-    std::uint64_t pos = 0;
+    std::uint64_t pos = 0;        // within the range
+    std::vector<unsigned char> buffer;
+    std::uint64_t bufferPos = 0;  // range position of buffer[0]
 
     ~Range()
     {
         if (fd >= 0)
             ::close(fd);
+    }
+
+    // Copies up to `count` bytes from `pos` on; refills the buffer when it runs out.
+    ssize_t read(void* out, std::size_t count)
+    {
+        std::uint64_t left = length - std::min(pos, length);
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+        if (count == 0)
+            return 0;
+        if (pos < bufferPos || pos >= bufferPos + buffer.size()) {
+            buffer.resize(kBufferSize);
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, left));
+            ssize_t got;
+            do {
+                got = ::pread(fd, buffer.data(), want, static_cast<off_t>(start + pos));
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                buffer.clear();
+                return got;
+            }
+            buffer.resize(static_cast<std::size_t>(got));
+            bufferPos = pos;
+        }
+        std::size_t at = static_cast<std::size_t>(pos - bufferPos);
+        std::size_t n = std::min(count, buffer.size() - at);
+        std::memcpy(out, buffer.data() + at, n);
+        pos += n;
+        return static_cast<ssize_t>(n);
     }
 };
 
@@ -25,18 +61,7 @@ namespace {
 
 mpg123_ssize_t rangeRead(void* handle, void* buf, size_t count)
 {
-    auto* r = static_cast<Mp3File::Range*>(handle);
-    std::uint64_t left = r->length - std::min(r->pos, r->length);
-    size_t n = static_cast<size_t>(std::min<std::uint64_t>(count, left));
-    if (n == 0)
-        return 0;
-    ssize_t got;
-    do {
-        got = ::pread(r->fd, buf, n, static_cast<off_t>(r->start + r->pos));
-    } while (got < 0 && errno == EINTR);
-    if (got > 0)
-        r->pos += static_cast<std::uint64_t>(got);
-    return got;
+    return static_cast<Mp3File::Range*>(handle)->read(buf, count);
 }
 
 off_t rangeSeek(void* handle, off_t offset, int whence)

@@ -31,7 +31,7 @@ bool Output::open(int rate, Fill fill)
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferMs * 1000, pa_stream_get_sample_spec(stream_)));
         attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(pa_usec_to_bytes(kBufferMs * 1000 / 4, pa_stream_get_sample_spec(stream_)));
+        attr.minreq = std::uint32_t(pa_usec_to_bytes(kBufferMs * 1000 / 3, pa_stream_get_sample_spec(stream_)));
         attr.fragsize = std::uint32_t(-1);
         pa_stream_set_write_callback(stream_, onWrite, this);
         auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);

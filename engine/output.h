@@ -1,5 +1,5 @@
 // The one playback stream of the player on the sound server (libpulse, threaded main loop):
-// 16-bit stereo, ~100 ms of buffer. The server asks for data on the main loop's thread, where
+// 16-bit stereo, ~150 ms of buffer, refilled in steps of a third of it. The server asks for data on the main loop's thread, where
 // `Fill` renders it.
 #pragma once
 
@@ -18,7 +18,7 @@ public:
     using Fill = std::function<void(std::int16_t* out, std::size_t frames, double latency)>;
 
     static constexpr int kConnectTimeoutMs = 3000;
-    static constexpr int kBufferMs = 100;
+    static constexpr int kBufferMs = 150;
 
     ~Output() { close(); }
     // Connects to the sound server (no autospawn, bounded wait) and starts the stream.
