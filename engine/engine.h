@@ -7,7 +7,8 @@
 
 constexpr std::uint32_t BASS_ENGINE_VERSION = 0x02030000;
 
-// Stream creation flags.
+// Stream creation flags. BASS_STREAM_STATUS and BASS_STREAM_PRESCAN are accepted; whole-file
+// streams are always scanned for an exact length and seek index.
 constexpr std::uint32_t BASS_SAMPLE_MONO = 0x2;
 constexpr std::uint32_t BASS_SAMPLE_FLOAT = 0x100;
 constexpr std::uint32_t BASS_STREAM_PRESCAN = 0x20000;
@@ -28,6 +29,25 @@ constexpr std::uint32_t BASS_ACTIVE_PAUSED = 3;
 constexpr std::uint32_t BASS_TAG_META = 5;
 constexpr std::uint32_t BASS_SYNC_META = 4;
 
+// Behaviour callers rely on:
+// - Thread safety: every operation may be called from any thread. Sync callbacks
+//   (BASS_SYNC_META) run on the stream's own thread with no engine lock held.
+// - Positions and lengths count bytes of the channel's decoded 16-bit PCM at its own rate and
+//   channel count (decoding streams with BASS_SAMPLE_FLOAT: 32-bit floats). The position of a
+//   playing channel is what has been heard, not what has been decoded.
+// - BASS_Init connects to the sound server (PulseAudio or PipeWire's PulseAudio service) within
+//   a few seconds or fails; it may be called again after BASS_Free. Decoding streams work
+//   without it; nothing plays without it.
+// - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude);
+//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is -1 while not initialised.
+// - BASS_ChannelGetData (decoding streams only) returns the bytes delivered, 0 at the end.
+// - BASS_ChannelGetLevel: 0 while the channel does not play; it is the channel's own level,
+//   before the output volume.
+// - BASS_ChannelGetTags: the text stays valid until the same thread asks for tags again.
+// - BASS_StreamCreateURL blocks until the stream is connected and ~0.75 s are buffered, or
+//   fails after the connect (5 s) and read (5 s) time-outs. BASS_ChannelIsActive then gives
+//   BASS_ACTIVE_STALLED while its buffer is empty and the connection lasts, and
+//   BASS_ACTIVE_STOPPED once the connection has ended and everything received was heard.
 std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
 bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
 bool BASS_Free();
