@@ -4,15 +4,19 @@
 #pragma once
 
 #include "form_environment.h"
+#include "playlist/file_list.h"
+#include "playlist/folder_tree.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -116,6 +120,77 @@ public:
     bool engine_offen = false;           // this window initialised the engine
 
     // ---- Playlist, playlist files, folder tree and file list ------------------------
+    // Adding songs (mp3/playlist/song_adding.cpp).
+    void neuen_song_eintragen(const QString& pfad);
+    void neuen_song_starten();
+    void aus_file_list_uebernehmen(int index);
+    void alle_eintragen(bool fokus_zum_baum);
+    void FileList1Click();
+    void alleBClick();
+    void DropFileTarget1Drop(const QStringList& namen);
+    // Start-up: files dropped on the playlist reach DropFileTarget1Drop from now on.
+    void DropFileTarget1_binden();
+    static QString anzeigename(const QString& pfad);
+
+    // Editing the playlist (mp3/playlist/playlist_editing.cpp).
+    void leerenBClick();
+    // Empties the three lists of the playlist; what plays goes on.
+    void playlist_listen_leeren();
+    void song_aus_listen_entfernen();
+    // Moves a row of the three lists to another row; false when either row does not exist.
+    bool zeile_verschieben(int von, int nach);
+    // Selects a row of the playlist (-1: none).
+    void playlist_zeile_waehlen(int row);
+    int playlist_zeilen() const;
+
+    // Mouse and keys on the playlist (mp3/playlist/playlist_mouse.cpp).
+    void songLBMouseDown(int x, int y);
+    void songLBMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void songLBMouseUp(int x, int y);
+    // True when the key is consumed.
+    bool songLBKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Playlist files (mp3/playlist/playlist_files.cpp).
+    void SLladenClick();
+    void SLspeichernClick();
+    void playfileladen();
+    void playfileschreiben();
+    // Shows the load (speichern false) or save dialog in a folder with a file name; returns
+    // the chosen file or "" when cancelled. Tests replace it.
+    std::function<QString(bool speichern, const QString& ordner, const QString& datei)> playlist_dialog;
+    // Shows the "nicht (mehr) gefunden:" report. Tests replace it.
+    std::function<void(const QString&)> meldung_zeigen;
+
+    // Folder tree and file list (mp3/playlist/folder_browsing.cpp).
+    void ShellTreeView1Change();
+    void ShellTreeView1Click();
+    void ShellTreeView1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // True when the key is consumed.
+    bool FileList1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void FileList1Enter();
+    void FileList1Exit();
+    void sortNameLClick();
+    void sortDateLClick();
+    // The selected folder's path ("/" for the root); empty when nothing is selected.
+    QString baum_pfad() const;
+    // Opens the tree down to a folder and selects it; an invalid path raises an error.
+    void baum_pfad_setzen(const QString& pfad);
+    // Start-up: the tree's top node becomes wurzel_knoten and every entry of ebenen_knoten.
+    void baum_knoten_merken();
+    // Start-up: letzte_ebene := the level of the tree's first visible node.
+    void baum_ebene_merken();
+    // Start-up: the file list sorted by date, then by name.
+    void dateiliste_sortieren();
+
+    // Deleting a song's file (mp3/playlist/song_deletion.cpp).
+    void loesche(int row);
+    void jaBClick();
+    void neinBClick();
+    QString loesch_pfad;              // the file the deletion question names
+    QString loesch_name;              // its display name
+
+    QSet<QString> playlist_pfade;     // every path of dateinamenLB, for the duplicate test
+
 
     // ---- Internet radio --------------------------------------------------------------
     // Station list file (mp3/radio/station_file.cpp).
@@ -181,12 +256,12 @@ public:
     QSlider* posTB = nullptr;
     QCheckBox* lautanpassenCB = nullptr;
     QSlider* volumeTB = nullptr;
-    QTreeView* ShellTreeView1 = nullptr;
+    FolderTree* ShellTreeView1 = nullptr;
     QFileSystemModel* folderModel = nullptr;
     QLabel* sortL = nullptr;
     QLabel* sortNameL = nullptr;
     QLabel* sortDateL = nullptr;
-    QTreeWidget* FileList1 = nullptr;
+    FileList* FileList1 = nullptr;
     QListWidget* songLB = nullptr;
     QLineEdit* Hilfsanzeige = nullptr;
     QPushButton* alleB = nullptr;

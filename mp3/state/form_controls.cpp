@@ -84,18 +84,14 @@ void TForm1::createControls()
     lautanpassenCB = place(new QCheckBox(QStringLiteral("Lautstärle anpassen"), c), 8, 130, 116, 29);
     volumeTB = slider(c, 20, 100, 30, 0, 168);
 
-    ShellTreeView1 = place(new QTreeView(c), 160, 32, 220, 150);
-    folderModel = new QFileSystemModel(this);
+    ShellTreeView1 = place(new FolderTree(c), 160, 32, 220, 150);
+    folderModel = ShellTreeView1->folders();
 
     sortL = label(c, QStringLiteral("sortiert nach:"), 388, 20, 72, 12);
     sortNameL = label(c, QStringLiteral("Name"), 464, 20, 32, 12);
     sortDateL = label(c, QStringLiteral("Datum"), 504, 20, 40, 12);
 
-    FileList1 = place(new QTreeWidget(c), 384, 32, 217, 150);
-    FileList1->setColumnCount(2);
-    FileList1->header()->hide();
-    FileList1->setRootIsDecorated(false);
-    FileList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileList1 = place(new FileList(c), 384, 32, 217, 150);
 
     songLB = place(new QListWidget(c), 608, 32, 225, 150);
     Hilfsanzeige = place(new QLineEdit(c), 504, 72, 121, 21);

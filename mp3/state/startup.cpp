@@ -60,7 +60,8 @@ void TForm1::FormCreate()
     // 11.
     spielstatus = 1;
     radiomodus = false;
-    // 12. wurzel_knoten and ebenen_knoten from the folder tree's first visible item.
+    // 12.
+    baum_knoten_merken();
     // 13.
     if ((BASS_GetVersion() >> 16) != 0x0203) {
         presentError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
@@ -82,6 +83,7 @@ void TForm1::FormCreate()
     programm_ordner = env.dataFolder;
     playlist_ordner = programm_ordner;
     // 18. Folder tree path := the file system's root.
+    guarded([this] { baum_pfad_setzen(QStringLiteral("/")); });
     // 19.
     setWindowTitle(QStringLiteral("MP3-PLAYER"));
     // 20. A read error is shown and the start-up goes on.
@@ -90,10 +92,13 @@ void TForm1::FormCreate()
     einstellungen_gelesen = true;
     // 22.
     move(fenster_links, fenster_oben);
-    // 23. letzte_ebene := the level of the folder tree's first visible item.
-    // 24. Bind the drop target to songLB.
+    // 23.
+    baum_ebene_merken();
+    // 24.
+    DropFileTarget1_binden();
     // 25. Argument intake through eingabefeldE, or radio mode when radio_beim_start is set.
     // 26. Sort the file list by date, then by name.
+    dateiliste_sortieren();
 }
 
 void TForm1::FormCloseQuery()

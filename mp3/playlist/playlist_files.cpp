@@ -1,0 +1,77 @@
+// Playlist files: the playlist saved as one path per line (CR LF) and loaded back through the
+// ordinary adding operation; lines whose files cannot be opened are reported.
+#include "state/TForm1.h"
+
+#include "error.h"
+#include "textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString folderOf(const QString& file) { return QFileInfo(file).absolutePath() + u'/'; }
+
+// A relative line names a file beside the playlist file.
+QString resolveLine(const QString& line, const QString& listFolder)
+{
+    return QDir::isAbsolutePath(line) ? line : listFolder + line;
+}
+
+// True when the path names a file that can be opened for reading (not a folder).
+bool opensForReading(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+void TForm1::SLladenClick() { playfileladen(); }
+
+void TForm1::SLspeichernClick() { playfileschreiben(); }
+
+void TForm1::playfileladen()
+{
+    const QString datei = playlist_dialog(false, playlist_ordner, playlist_datei);
+    if (datei.isEmpty())
+        return;
+    playlist_datei = datei;
+    playlist_ordner = folderOf(datei);
+    const QList<QByteArray> zeilen = readTextLines(datei);
+    QString fehlend;
+    for (const QByteArray& bytes : zeilen) {
+        if (bytes.isEmpty())
+            continue;
+        const QString zeile = QFile::decodeName(bytes);
+        const QString pfad = resolveLine(zeile, playlist_ordner);
+        if (opensForReading(pfad))
+            neuen_song_eintragen(pfad);
+        else
+            fehlend += zeile + u'\r';
+    }
+    if (!fehlend.isEmpty())
+        meldung_zeigen(QStringLiteral("nicht (mehr) gefunden:\r\r") + fehlend);
+}
+
+void TForm1::playfileschreiben()
+{
+    const QString datei = playlist_dialog(true, playlist_ordner, playlist_datei);
+    if (datei.isEmpty())
+        return;
+    playlist_datei = datei;
+    playlist_ordner = folderOf(datei);
+    QList<QByteArray> zeilen;
+    for (int row = 0; row < songLB->count() && row < dateinamenLB.size(); ++row)
+        zeilen.append(QFile::encodeName(dateinamenLB.at(row)));
+    writeTextFileAtomically(datei, zeilen);
+}

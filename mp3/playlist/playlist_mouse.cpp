@@ -1,0 +1,72 @@
+// Mouse and keys on the playlist: click to play, drag to move, release at the edge to remove,
+// the yellow label that shows a name too long for the list.
+#include "state/TForm1.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+
+namespace {
+constexpr int kRowHeight = 13;
+constexpr int kLabelFontHeight = 11;
+
+int topVisibleRow(const QListWidget* list) { return list->verticalScrollBar()->value(); }
+}  // namespace
+
+void TForm1::songLBMouseDown(int, int y)
+{
+    zieh_index = songLB->currentRow();
+    zieh_y = y;
+}
+
+void TForm1::songLBMouseMove(Qt::MouseButtons buttons, int x, int y)
+{
+    zeilen_index = topVisibleRow(songLB) + y / kRowHeight;
+    if (buttons & Qt::LeftButton)
+        return;
+    if (zeilen_index < 0 || zeilen_index >= songLB->count()) {
+        Hilfsanzeige->hide();
+        return;
+    }
+    const QString text = songLB->item(zeilen_index)->text();
+    const int w = int(text.size()) * kLabelFontHeight / 2;
+    const int width = songLB->width();
+    const bool zeigen = y < songLB->height() - 9 && x >= 10 && x <= width - 10 && y >= 4 && w >= width;
+    if (!zeigen) {
+        Hilfsanzeige->hide();
+        return;
+    }
+    Hilfsanzeige->setText(text);
+    Hilfsanzeige->show();
+    Hilfsanzeige->raise();
+    Hilfsanzeige->setGeometry(client->width() - w, y + 39, w, Hilfsanzeige->height());
+}
+
+void TForm1::songLBMouseUp(int x, int y)
+{
+    if (x < 2 || x > songLB->width() - 2) {
+        song_aus_listen_entfernen();
+    } else if (y == zieh_y) {
+        playsong();
+    } else if (zeile_verschieben(zieh_index, zeilen_index)) {
+        playlist_zeile_waehlen(songindex);
+    }
+}
+
+bool TForm1::songLBKeyDown(int key, Qt::KeyboardModifiers)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        playsong();
+        return false;
+    case Qt::Key_Left:
+        FileList1->setFocus();
+        return true;
+    case Qt::Key_Right:
+        nextsong();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,86 @@
+// Adding songs to the playlist: the one adding operation and the routes into it (the file
+// list, the button "alle", files dropped on the playlist). An idle player starts the last row.
+#include "state/TForm1.h"
+
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QListWidget>
+
+QString TForm1::anzeigename(const QString& pfad)
+{
+    const QString datei = pfad.mid(pfad.lastIndexOf(u'/') + 1);
+    return datei.left(std::max<qsizetype>(0, datei.size() - 4));
+}
+
+void TForm1::neuen_song_eintragen(const QString& pfad)
+{
+    if (pfad.isEmpty())
+        return;
+    // Another part of the player may have emptied or shortened the lists directly.
+    if (playlist_pfade.size() != dateinamenLB.size())
+        playlist_pfade = QSet<QString>(dateinamenLB.begin(), dateinamenLB.end());
+    if (!playlist_pfade.contains(pfad)) {
+        dateinamenLB.append(pfad);
+        playlist_pfade.insert(pfad);
+        songLB->addItem(anzeigename(pfad));
+        QCoreApplication::processEvents();
+        if (lautanpassenCB->isChecked()) {
+            LautLB.append(QStringLiteral("x"));
+            lauttest(int(LautLB.size()) - 1);
+        } else {
+            LautLB.append(QStringLiteral("30"));
+        }
+    }
+    neuen_song_starten();
+}
+
+void TForm1::neuen_song_starten()
+{
+    if (spielstatus != 1 && spielstatus != 2)
+        return;
+    if (radiomodus)
+        dasRadioBClick();
+    playlist_zeile_waehlen(songLB->count() - 1);
+    playsong();
+}
+
+void TForm1::aus_file_list_uebernehmen(int index)
+{
+    neuen_song_eintragen(baum_pfad() + u'/' + FileList1->name(index));
+}
+
+void TForm1::alle_eintragen(bool fokus_zum_baum)
+{
+    const QString ordner = baum_pfad();
+    QStringList namen;
+    for (int i = 0; i < FileList1->count(); ++i)
+        namen.append(FileList1->name(i));
+    for (const QString& name : namen)
+        neuen_song_eintragen(ordner + u'/' + name);
+    if (fokus_zum_baum)
+        ShellTreeView1->setFocus();
+    if (FileList1->count() > 0)
+        FileList1->setItemIndex(0);
+}
+
+void TForm1::FileList1Click()
+{
+    const int index = FileList1->itemIndex();
+    if (index != -1)
+        aus_file_list_uebernehmen(index);
+}
+
+void TForm1::alleBClick() { alle_eintragen(true); }
+
+void TForm1::DropFileTarget1Drop(const QStringList& namen)
+{
+    for (const QString& name : namen)
+        if (name.toUpper().contains(QLatin1String(".MP3")))
+            neuen_song_eintragen(name);
+}
+
+void TForm1::DropFileTarget1_binden()
+{
+    songLB->setAcceptDrops(true);
+    songLB->viewport()->setAcceptDrops(true);
+}

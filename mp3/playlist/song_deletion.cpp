@@ -1,0 +1,53 @@
+// Deleting a playlist song's file from the disk, after the question in the panel loeschP.
+// The question remembers the file it names: "ja" deletes that file, even when the playlist
+// changed meanwhile.
+#include "state/TForm1.h"
+
+#include "engine.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+void TForm1::loesche(int row)
+{
+    if (row < 0 || row >= songLB->count() || row >= dateinamenLB.size())
+        return;
+    loesch_index = row;
+    loesch_pfad = dateinamenLB.at(row);
+    loesch_name = songLB->item(row)->text();
+    loeschP->show();
+    loeschP->raise();
+    neinB->setFocus();
+    loeschL->setText(loesch_name);
+}
+
+void TForm1::neinBClick()
+{
+    loeschP->hide();
+    songLB->setFocus();
+}
+
+void TForm1::jaBClick()
+{
+    const QString pfad = loesch_pfad;
+    const QString name = loesch_name + QStringLiteral(".mp3");
+    const int row = int(dateinamenLB.indexOf(pfad));
+    if (row >= 0) {
+        zeilen_index = row;
+        song_aus_listen_entfernen();
+    }
+    if (!pfad.isEmpty() && !QFile::remove(pfad) && QFile::exists(pfad)) {
+        BASS_Free();
+        QFile::remove(pfad);
+        if (env.soundOutput)
+            BASS_Init(-1, 44100, 0, this, nullptr);
+    }
+    const int eintrag = FileList1->findPrefix(name);
+    if (eintrag >= 0)
+        FileList1->removeEntry(eintrag);
+    loesch_pfad.clear();
+    loeschP->hide();
+    songLB->setFocus();
+}
