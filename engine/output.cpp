@@ -22,8 +22,8 @@ bool Output::open(int rate, Fill fill)
     pa_threaded_mainloop_lock(loop_);
     bool ok = waitReady(false);
     if (ok) {
-        pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
-        stream_ = pa_stream_new(context_, "mp3", &spec, nullptr);
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
+        stream_ = pa_stream_new(context_, "mp3", &sampleFormat, nullptr);
         ok = stream_ != nullptr;
     }
     if (ok) {
