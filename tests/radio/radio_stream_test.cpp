@@ -11,6 +11,7 @@
 #include "wait.h"
 
 #include <QDir>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -85,6 +86,8 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     EXPECT_FALSE(form().radiosenderLB->isHidden());
     ASSERT_TRUE(playing(form()));
     EXPECT_EQ(form().spielstatus, 2);
+    EXPECT_EQ(form().lautwert, 20);
+    EXPECT_FALSE(form().radioLautT->isActive());  // levelling is off
     EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
     EXPECT_TRUE(form().radioT->isActive());
     EXPECT_EQ(form().radioT->interval(), 3000);
@@ -254,8 +257,12 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     form().radioTTimer();
     EXPECT_FALSE(form().verbindungsproblem);
 
+    form().lautanpassenCB->setChecked(true);
+    form().radiolaut_schritte = 17;
     pick(0);  // the same station again: a new stream, the old one stopped
     ASSERT_TRUE(playing(form()));
+    EXPECT_TRUE(form().radioLautT->isActive());  // the level follower starts afresh
+    EXPECT_EQ(form().radiolaut_schritte, 0);
     EXPECT_NE(form().radiokanal, first);
     EXPECT_NE(BASS_ChannelIsActive(first), BASS_ACTIVE_PLAYING);
 }
@@ -343,6 +350,28 @@ TEST_F(Radio, MouseAndKeysOnTheListsConnect)
     QTest::keyClick(form().sendertitelLB, Qt::Key_Up);
     EXPECT_TRUE(waitUntil([&] { return form().sender_url == QStringLiteral("http://127.0.0.1:9/eins"); }));
     EXPECT_TRUE(form().radioT->isActive());
+}
+
+TEST_F(Radio, EnteringWithoutAStationLeavesTheSongPlayingUntilLeaving)
+{
+    startPlayer(station("A", "http://127.0.0.1:9/"));
+    const QByteArray song = fixturePath(QStringLiteral("steps.mp3")).toUtf8();
+    form().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    form().bass_kanal_play(form().songkanal, 0);
+    ASSERT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PLAYING);
+
+    form().radiosenderLB->setCurrentRow(-1);
+    form().dasRadioB->click();
+    EXPECT_TRUE(form().radiomodus);
+    EXPECT_FALSE(form().radiosenderLB->isHidden());
+    EXPECT_EQ(form().radiokanal, 0u);
+    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PLAYING);
+
+    form().dasRadioB->click();
+    EXPECT_FALSE(form().radiomodus);
+    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PAUSED);
+    EXPECT_EQ(form().spielstatus, 1);
 }
 
 }  // namespace
