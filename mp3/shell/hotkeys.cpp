@@ -65,7 +65,8 @@ std::uint32_t internAtom(xcb_connection_t* c, const char* name)
 }
 }  // namespace
 
-HotKeys::HotKeys(Handler handler) : handler_(std::move(handler)), connection_(x11Connection())
+HotKeys::HotKeys(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)), connection_(x11Connection())
 {
     if (!connection_)
         return;

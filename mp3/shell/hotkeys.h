@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
@@ -11,10 +12,11 @@
 
 struct xcb_connection_t;
 
-class HotKeys : public QAbstractNativeEventFilter {
+// Owned by its parent: the keys are released when it goes, at the latest.
+class HotKeys : public QObject, public QAbstractNativeEventFilter {
 public:
     using Handler = std::function<void(std::uint32_t id)>;
-    explicit HotKeys(Handler handler);
+    HotKeys(Handler handler, QObject* parent);
     ~HotKeys() override;
 
     // Grabs every key code of the key sym; returns the key's identifier (the value of the

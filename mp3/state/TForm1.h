@@ -6,6 +6,7 @@
 #include "form_environment.h"
 #include "playlist/file_list.h"
 #include "playlist/folder_tree.h"
+#include "textfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,6 +38,8 @@ class QTreeView;
 class QTreeWidget;
 class HttpGet;
 class QTemporaryDir;
+class HotKeys;
+class InstanceServer;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -191,7 +194,6 @@ public:
 
     QSet<QString> playlist_pfade;     // every path of dateinamenLB, for the duplicate test
 
-
     // ---- Internet radio --------------------------------------------------------------
     // Station list file (mp3/radio/station_file.cpp).
     void lesesender();
@@ -242,6 +244,54 @@ public:
     std::shared_ptr<QTemporaryDir> download_ordner;
 
     // ---- Settings, single instance, keys, hot keys, tray -----------------------------
+    // Settings file mp3.ini (mp3/shell/settings.cpp).
+    void leseini();
+    bool ini_zeile_lesen();
+    void schreibeini();
+    void ini_lesen_zeilen();
+    void baum_rollen(const QString& beschriftung);
+    TextFileReader inidatei;
+    QString ini_zeile;                // the line ini_zeile_lesen read last
+
+    // Single instance (mp3/shell/instance.cpp). instanztest and aktivieren run before the
+    // window is built (mp3/shell/second_start.h). This player opens its hand-off channel,
+    // so that later starts find it.
+    void instanzkanal_oeffnen();
+    void WMCopyData(const QString& text);
+    InstanceServer* instanzkanal = nullptr;
+
+    // Argument intake (mp3/shell/intake.cpp).
+    void eingabefeldEChange();
+    void song_uebernehmen(const QString& pfad);
+    void linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis);
+    void link_eintragen(const QString& adresse, const QString& titel);
+    void erster_link_spielen(bool& erster_link);
+    static QString wert_nach_gleich(const QString& zeile);
+    static QString kurzpfad(const QString& pfad);
+
+    // Keys (mp3/shell/keys.cpp). Returns true when the key is consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormKeyUp();
+    void tastenvorschau_einrichten();
+
+    // Global hot keys (mp3/shell/hotkeys.cpp).
+    void hotkeys_registrieren();
+    void hotkeys_freigeben();
+    void WMHotKey(std::uint32_t id);
+    HotKeys* hotkeys = nullptr;
+
+    // Tray icon and window (mp3/shell/tray.cpp, mp3/shell/window_moving.cpp).
+    void TaskbarLClick();
+    void TaskBarIcon1Down(Qt::MouseButton button, QPoint cursor);
+    void exitBClick();
+    void SongLMouseDown(QPoint p);
+    void SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor);
+    void playlisteBClick();
+    void fenster_zeigen();
+    // Asks "MP3 verlassen?" at a place; true for Yes. Tests replace it.
+    std::function<bool(QPoint)> frage_verlassen;
+    // Pops up a menu at a screen point. Tests replace it.
+    std::function<void(QMenu*, QPoint)> menue_zeigen;
 
     // ---- Controls (client coordinates as in the window's layout) ---------------------
     QWidget* client = nullptr;  // the 840 x 220 client area inside the border

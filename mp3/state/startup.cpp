@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStringList>
 #include <QTimer>
@@ -51,10 +52,13 @@ void TForm1::FormCreate()
     // 6.
     parameter = env.arguments.value(0);
     parameter_endung = upperExtension(parameter);
-    // 7. instanztest / aktivieren: done by the program entry before the window is built.
+    // 7. instanztest / aktivieren: done by the program entry before the window is built;
+    //    this player opens its hand-off channel.
+    instanzkanal_oeffnen();
     // 8.
     FileList1->setColumnWidth(0, 300);
-    // 9. Register the global hot keys (play, quieter, louder).
+    // 9.
+    hotkeys_registrieren();
     // 10.
     guarded([this] { SetMasterMuteValue(false); });
     // 11.
@@ -88,15 +92,19 @@ void TForm1::FormCreate()
     setWindowTitle(QStringLiteral("MP3-PLAYER"));
     // 20. A read error is shown and the start-up goes on.
     guarded([this] { lesesender(); });
-    // 21. leseini: the settings.
-    einstellungen_gelesen = true;
+    // 21.
+    leseini();
     // 22.
     move(fenster_links, fenster_oben);
     // 23.
     baum_ebene_merken();
     // 24.
     DropFileTarget1_binden();
-    // 25. Argument intake through eingabefeldE, or radio mode when radio_beim_start is set.
+    // 25.
+    if (!parameter_endung.isEmpty() && QStringLiteral(".MP3.PLS.M3U").contains(parameter_endung))
+        eingabefeldE->setText(parameter);
+    else if (radio_beim_start)
+        dasRadioBClick();
     // 26. Sort the file list by date, then by name.
     dateiliste_sortieren();
 }
@@ -116,7 +124,8 @@ void TForm1::FormCloseQuery()
     BASS_Stop();
     BASS_Free();
     engine_offen = false;
-    // 5. Release the hot keys (play, quieter, louder).
+    // 5.
+    hotkeys_freigeben();
 }
 
 void TForm1::FormDestroy()
@@ -125,7 +134,7 @@ void TForm1::FormDestroy()
     // Release the drop target.
     if (zweitstart || !einstellungen_gelesen)
         return;
-    // schreibeini: write the settings file.
+    schreibeini();
 }
 
 QString TForm1::programmversion() const

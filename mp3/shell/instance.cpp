@@ -1,0 +1,23 @@
+// The running player's side of the single instance: later starts find it on its hand-off
+// channel, and their argument reaches the intake.
+#include "state/TForm1.h"
+
+#include "error.h"
+#include "shell/instance_server.h"
+
+#include <QLineEdit>
+
+void TForm1::instanzkanal_oeffnen()
+{
+    instanzkanal = new InstanceServer([this](const QString& text) { guarded([&] { WMCopyData(text); }); }, this);
+    instanzkanal->listen(env.instanceChannel);
+}
+
+void TForm1::WMCopyData(const QString& text)
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    eingabefeldE->setText(text);
+}

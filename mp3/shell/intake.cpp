@@ -1,0 +1,133 @@
+// The argument intake: a text set into eingabefeldE adds a song, or reads a playlist file
+// into the playlist and the link lists.
+#include "state/TForm1.h"
+
+#include "error.h"
+#include "shell/second_start.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+enum class Listenform { keine, pls, m3u };
+
+QString dateiname(const QString& pfad) { return pfad.mid(pfad.lastIndexOf(u'/') + 1); }
+
+// The folder part of a path, without its trailing "/" except for the root.
+QString ordnerteil(const QString& pfad)
+{
+    const qsizetype schnitt = pfad.lastIndexOf(u'/');
+    if (schnitt < 0)
+        return {};
+    return schnitt == 0 ? QStringLiteral("/") : pfad.left(schnitt);
+}
+
+// The playlist's name up to its first "."; a name that begins with "." gives its first
+// ten characters.
+QString basisname(const QString& pfad)
+{
+    const QString name = dateiname(pfad);
+    if (name.startsWith(u'.'))
+        return name.left(10);
+    return name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+}
+
+bool enthaelt(const QString& zeile, const char* wort)
+{
+    return zeile.toUpper().contains(QLatin1String(wort));
+}
+}  // namespace
+
+QString TForm1::wert_nach_gleich(const QString& zeile)
+{
+    const qsizetype gleich = zeile.indexOf(u'=');
+    return gleich < 0 ? zeile : zeile.mid(gleich + 1);
+}
+
+QString TForm1::kurzpfad(const QString& pfad)
+{
+    return pfad.isEmpty() ? QString() : QFileInfo(pfad).canonicalFilePath();
+}
+
+void TForm1::eingabefeldEChange()
+{
+    const QString text = eingabefeldE->text();
+    const QString endung = endung_von(text);
+    if (endung == QLatin1String(".MP3"))
+        song_uebernehmen(text);
+    const Listenform form = endung.contains(QLatin1String(".PLS"))   ? Listenform::pls
+                            : endung.contains(QLatin1String(".M3U")) ? Listenform::m3u
+                                                                     : Listenform::keine;
+    if (form == Listenform::keine)
+        return;
+    senderP->show();
+    TextFileReader datei;
+    int fehler = 0;
+    if (!datei.open(text, &fehler))
+        throw ioError(fehler);
+    senderfileLB.clear();
+    sendertitelLB->clear();
+    linkliste_lesen(datei, form == Listenform::pls, basisname(text));
+    fenster_zeigen();
+}
+
+// A song: the tree moves to its folder unless that is the temporary folder; then it joins
+// the playlist.
+void TForm1::song_uebernehmen(const QString& pfad)
+{
+    const QString temp = kurzpfad(QDir::tempPath());
+    const QString ordner = kurzpfad(ordnerteil(pfad));
+    if (!ordner.isEmpty() && QFileInfo(ordner).isDir() && ordner != temp)
+        baum_pfad_setzen(ordner);
+    neuen_song_eintragen(pfad);
+}
+
+void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis)
+{
+    int n = -1;
+    QString suffix;
+    bool erster_link = true;
+    while (!datei.atEnd()) {
+        const QString zeile = QString::fromUtf8(datei.readLine());
+        if (pls) {
+            if (enthaelt(zeile, "FILE")) {
+                link_eintragen(wert_nach_gleich(zeile), zeile);
+                ++n;
+                erster_link_spielen(erster_link);
+            }
+            // A title before the first file line names no link.
+            if (enthaelt(zeile, "TITLE") && n >= 0 && n < sendertitelLB->count())
+                sendertitelLB->item(n)->setText(wert_nach_gleich(zeile));
+        } else if (enthaelt(zeile, "HTTP")) {
+            link_eintragen(wert_nach_gleich(zeile), basis + suffix);
+            ++n;
+            suffix = u'_' + QString::number(n);
+            erster_link_spielen(erster_link);
+        } else if (enthaelt(zeile, ".MP3")) {
+            neuen_song_eintragen(zeile);
+        }
+        if (sendertitelLB->count() > 0)
+            sendertitelLB->setCurrentRow(0);
+    }
+}
+
+void TForm1::link_eintragen(const QString& adresse, const QString& titel)
+{
+    senderfileLB.append(adresse);
+    sendertitelLB->addItem(titel);
+}
+
+// The first link of a playlist plays at once, and the window switches to radio mode.
+void TForm1::erster_link_spielen(bool& erster_link)
+{
+    if (!erster_link)
+        return;
+    erster_link = false;
+    sendertitelLB->setCurrentRow(0);
+    sendertitelLBClick();
+    if (!radiomodus)
+        MP3_Radio_umschalten(false);
+}

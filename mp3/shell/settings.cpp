@@ -1,0 +1,121 @@
+// The settings file mp3.ini: nine lines without keys, read once at start-up and written
+// once when the running player ends.
+#include "state/TForm1.h"
+
+#include "error.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QListWidget>
+#include <QSlider>
+#include <QTreeView>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QString iniPfad(const QString& ordner) { return ordner + QStringLiteral("mp3.ini"); }
+
+// The tree's first visible item: the one at the top of its view.
+QModelIndex ersterSichtbarer(const QTreeView* baum)
+{
+    return baum->indexAt(QPoint(1, 1));
+}
+
+QByteArray zahl(int wert) { return QByteArray::number(wert); }
+
+// A missing settings file is created empty.
+void leere_ini_anlegen(const QString& pfad)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ioError(errno, true);
+    ::close(fd);
+}
+}  // namespace
+
+bool TForm1::ini_zeile_lesen()
+{
+    ini_zeile = QString::fromUtf8(inidatei.readLine());
+    return !ini_zeile.isEmpty();
+}
+
+void TForm1::leseini()
+{
+    einstellungen_gelesen = true;
+    guarded([this] {
+        int fehler = 0;
+        if (!inidatei.open(iniPfad(programm_ordner), &fehler)) {
+            leere_ini_anlegen(iniPfad(programm_ordner));
+            return;
+        }
+        ini_lesen_zeilen();
+    });
+    inidatei = TextFileReader();  // the file's data is let go in every case
+}
+
+void TForm1::ini_lesen_zeilen()
+{
+    if (ini_zeile_lesen())
+        aktueller_ordner = ini_zeile;
+    if (!aktueller_ordner.isEmpty() && QFileInfo(aktueller_ordner).isDir()) {
+        baum_pfad_setzen(aktueller_ordner);
+        ShellTreeView1Click();
+    }
+    baum_rollen(ini_zeile_lesen() ? ini_zeile : QString());
+    if (ini_zeile_lesen())
+        volumeTB->setValue(strToInt(ini_zeile));
+    if (ini_zeile_lesen())
+        lautanpassenCB->setChecked((strToInt(ini_zeile) & 0xFF) != 0);
+    if (ini_zeile_lesen())
+        fenster_links = strToInt(ini_zeile);
+    if (ini_zeile_lesen())
+        fenster_oben = strToInt(ini_zeile);
+    if (ini_zeile_lesen()) {
+        const int index = strToInt(ini_zeile);
+        radiosenderLB->setCurrentRow(index >= 0 && index < radiosenderLB->count() ? index : -1);
+    }
+    if (ini_zeile_lesen() && (strToInt(ini_zeile) & 0xFF) == 1)
+        radio_beim_start = true;
+    if (ini_zeile_lesen())
+        playlist_ordner = ini_zeile;
+}
+
+// Scrolls the tree until the caption of its first visible item equals the text, at most as
+// many steps as that item has children now.
+void TForm1::baum_rollen(const QString& beschriftung)
+{
+    QModelIndex oben = ersterSichtbarer(ShellTreeView1);
+    const int schritte = oben.isValid() ? folderModel->rowCount(oben) : 0;
+    if (beschriftung.isEmpty())
+        return;
+    for (int i = 0; i < schritte && oben.isValid(); ++i) {
+        if (oben.data().toString() == beschriftung)
+            return;
+        const QModelIndex naechster = ShellTreeView1->indexBelow(oben);
+        if (!naechster.isValid())
+            return;
+        ShellTreeView1->scrollTo(naechster, QAbstractItemView::PositionAtTop);
+        oben = naechster;
+    }
+}
+
+void TForm1::schreibeini()
+{
+    guarded([this] {
+        const QModelIndex oben = ersterSichtbarer(ShellTreeView1);
+        writeTextFileAtomically(iniPfad(programm_ordner), {
+            aktueller_ordner.toUtf8(),
+            oben.isValid() ? oben.data().toString().toUtf8() : QByteArray(),
+            zahl(volumeTB->value()),
+            zahl(lautanpassenCB->isChecked() ? 1 : 0),
+            zahl(x()),
+            zahl(y()),
+            zahl(radiosenderLB->currentRow()),
+            zahl(radiomodus ? 1 : 0),
+            playlist_ordner.toUtf8(),
+        });
+    });
+}

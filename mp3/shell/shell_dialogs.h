@@ -1,0 +1,11 @@
+// The shell's modal question and its menu, as the form uses them unless a test replaces them.
+#pragma once
+
+#include <QPoint>
+
+class QMenu;
+
+// "MP3 verlassen?" with Yes and Cancel at a screen point; true for Yes.
+bool frage_verlassen_box(QPoint ecke);
+// Pops the menu up at a screen point.
+void menue_aufklappen(QMenu* menue, QPoint punkt);

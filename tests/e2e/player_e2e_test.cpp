@@ -1,0 +1,192 @@
+// The real player under the test X server and sound server: first and second starts, the
+// hot keys, the "X" button, and the hand-off channel against another user.
+#include "child_process.h"
+#include "sink_capture.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using testsupport::Capture;
+using testsupport::SinkCapture;
+
+namespace {
+std::string fixture(const char* name) { return std::string(MP3_FIXTURE_DIR "/") + name; }
+
+bool sounding(const SinkCapture& cap) { return !cap.snapshot().tail(0.3).isSilent(256); }
+bool silent(const SinkCapture& cap) { return cap.snapshot().tail(0.3).isSilent(64); }
+
+bool childExited(pid_t pid, int* code)
+{
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+// A user of their own: home, configuration and runtime folder (and so hand-off channel).
+class PlayerE2E : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(testsupport::envOr("DISPLAY").empty()) << "needs the test X server (tests/services.sh)";
+        runtime_ = home_.path().toStdString() + "/run";
+        QDir().mkpath(QString::fromStdString(runtime_));
+        chmod(runtime_.c_str(), 0700);
+        setenv("HOME", home_.path().toUtf8().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (home_.path() + "/cfg").toUtf8().constData(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (player_ > 0)
+            testsupport::stopProcess(player_);
+        testsupport::setDefaultSinkMuted(false);
+    }
+
+    void startPlayer(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{MP3_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        player_ = testsupport::spawnProcess(argv);
+        ASSERT_GT(player_, 0);
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(channel()); }, 10000)) << "no hand-off channel";
+        ASSERT_TRUE(waitUntil([&] { return !windowId().empty(); }, 10000)) << "no window";
+    }
+
+    // Runs a second start to its end; its exit code, -1 when it did not end within the bound.
+    int secondStart(const std::vector<std::string>& args, qint64* millis = nullptr)
+    {
+        std::vector<std::string> argv{MP3_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t pid = testsupport::spawnProcess(argv);
+        int code = -1;
+        if (!waitUntil([&] { return childExited(pid, &code); }, 10000)) {
+            testsupport::stopProcess(pid);
+            return -1;
+        }
+        if (millis)
+            *millis = clock.elapsed();
+        return code;
+    }
+
+    QString channel() const { return QString::fromStdString(runtime_) + QStringLiteral("/MP3-PLAYER-%1").arg(geteuid()); }
+
+    std::string windowId() const
+    {
+        std::string out = testsupport::runProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(player_)});
+        return out.substr(0, out.find('\n'));
+    }
+
+    int windowCount() const
+    {
+        const std::string out = testsupport::runProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(player_)});
+        return int(std::count(out.begin(), out.end(), '\n'));
+    }
+
+    void key(const std::vector<std::string>& keys)
+    {
+        std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        testsupport::runProcess(argv);
+    }
+
+    QString iniPath() const { return home_.path() + QStringLiteral("/cfg/mp3/mp3.ini"); }
+
+    QTemporaryDir home_;
+    std::string runtime_;
+    pid_t player_ = -1;
+};
+}  // namespace
+
+TEST_F(PlayerE2E, ASecondStartHandsItsSongToThePlayerThatGoesOnPlaying)
+{
+    SinkCapture cap;
+    ASSERT_TRUE(cap.start());
+    startPlayer({fixture("tone.mp3")});  // 3 s at 440 Hz
+    ASSERT_TRUE(waitUntil([&] { return sounding(cap); }, 10000)) << "the first start's song does not play";
+
+    QTemporaryDir other;
+    const std::string song = other.path().toStdString() + "/steps.mp3";  // 330 Hz for its first 10 s
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture("steps.mp3")), QString::fromStdString(song)));
+    qint64 millis = 0;
+    EXPECT_EQ(secondStart({song}, &millis), 0);
+    RecordProperty("second_start_ms", int(millis));
+    EXPECT_TRUE(sounding(cap)) << "the song that played was interrupted";
+    EXPECT_EQ(windowCount(), 1);
+
+    // When the first song ends, the handed-over one plays next: it is in the playlist.
+    runEventsFor(3500);
+    EXPECT_NEAR(cap.snapshot().tail(0.5).frequency(), 330, 330 * 0.03);
+}
+
+TEST_F(PlayerE2E, ASecondStartWithoutArgumentEndsSilently)
+{
+    startPlayer({});
+    EXPECT_EQ(secondStart({}), 0);
+    EXPECT_EQ(secondStart({"/no/such/folder"}), 0);
+    EXPECT_EQ(windowCount(), 1);
+    EXPECT_EQ(kill(player_, 0), 0);
+}
+
+TEST_F(PlayerE2E, PausePressedOncePausesAndResumesAndTwiceMutesTheSink)
+{
+    SinkCapture cap;
+    ASSERT_TRUE(cap.start());
+    startPlayer({fixture("steps.mp3")});
+    ASSERT_TRUE(waitUntil([&] { return sounding(cap); }, 10000));
+    key({"Pause"});
+    EXPECT_TRUE(waitUntil([&] { return silent(cap); }, 3000)) << "a single Pause did not pause";
+    key({"Pause"});
+    EXPECT_TRUE(waitUntil([&] { return sounding(cap); }, 3000)) << "a second single Pause did not resume";
+    ASSERT_EQ(testsupport::defaultSinkMuted(), std::optional<bool>(false));
+    key({"Pause", "Pause"});
+    EXPECT_TRUE(waitUntil([&] { return testsupport::defaultSinkMuted() == std::optional<bool>(true); }, 3000))
+        << "a double Pause did not mute the default sink";
+}
+
+TEST_F(PlayerE2E, TheXButtonEndsThePlayerAndWritesNineLines)
+{
+    startPlayer({});
+    const std::string id = windowId();
+    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "--sync", "835", "14", "click", "1"});
+    int code = -1;
+    ASSERT_TRUE(waitUntil([&] { return childExited(player_, &code); }, 10000)) << "the player did not end";
+    player_ = -1;
+    EXPECT_EQ(code, 0);
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray data = ini.readAll();
+    EXPECT_EQ(data.count("\r\n"), 9) << data.toStdString();
+    EXPECT_TRUE(data.endsWith("\r\n"));
+}
+
+// The channel is opened to everyone here, so that only the player's check of the peer's
+// user id stands between another user and the intake.
+TEST_F(PlayerE2E, AConnectionFromAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process under another user id";
+    startPlayer({});
+    chmod(runtime_.c_str(), 0711);
+    chmod(QFile::encodeName(channel()).constData(), 0777);
+    chmod(QFile::encodeName(home_.path()).constData(), 0711);
+    int code = -1;
+    const pid_t fremd = testsupport::spawnProcess({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                                   MP3_HANDOFF_SENDER, channel().toStdString(), fixture("tone.mp3")});
+    ASSERT_TRUE(waitUntil([&] { return childExited(fremd, &code); }, 10000));
+    EXPECT_EQ(code, 1);  // connected, closed without acknowledgement
+    EXPECT_EQ(kill(player_, 0), 0);
+    // The player's own user is still served.
+    EXPECT_EQ(secondStart({"/a/b.xpl"}), 0);
+}

@@ -1,0 +1,157 @@
+// The settings file mp3.ini: read at start-up, written at the end.
+#include "form_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSlider>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Expected {
+    int volume = 20;  // no sound output: the engine tells no volume
+    bool levelling = false;
+    int left = 50;
+    int top = 50;
+    bool radio = false;
+    QString error = {};
+};
+
+struct Case {
+    const char* name;
+    QByteArray ini;  // lines 2.. (line 1 is left empty)
+    Expected expected;
+};
+}  // namespace
+
+TEST(Settings, ReadingFollowsTheLineRules)
+{
+    const Case cases[] = {
+        {"three lines", "\r\n\r\n45\r\n", {45}},
+        {"volume below range", "\n\n5\n", {20}},
+        {"volume above range", "\n\n150\n", {100}},
+        {"levelling from lowest 8 bits: 2", "\n\n\n2\n", {20, true}},
+        {"levelling from lowest 8 bits: 256", "\n\n\n256\n", {20, false}},
+        {"negative window place", "\n\n\n\n-300\n-20\n", {20, false, -300, -20}},
+        {"radio from lowest 8 bits: 257", "\n\n\n\n\n\n\n257\n", {20, false, 50, 50, true}},
+        {"radio from lowest 8 bits: 2", "\n\n\n\n\n\n\n2\n", {20, false, 50, 50, false}},
+        {"bad number keeps earlier lines", "\n\n60\nzwei\n120\n",
+         {60, false, 50, 50, false, QStringLiteral("'zwei' ist kein gültiger Integerwert")}},
+        {"blank inside a number", "\n\n4 5\n", {20, false, 50, 50, false, QStringLiteral("'4 5' ist kein gültiger Integerwert")}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormFixture f({}, false);
+        writeFile(f.dataPath(QStringLiteral("mp3.ini")), c.ini);
+        f.start();
+        EXPECT_EQ(f->volumeTB->value(), c.expected.volume);
+        EXPECT_EQ(f->lautanpassenCB->isChecked(), c.expected.levelling);
+        EXPECT_EQ(f->fenster_links, c.expected.left);
+        EXPECT_EQ(f->fenster_oben, c.expected.top);
+        EXPECT_EQ(f->radio_beim_start, c.expected.radio);
+        EXPECT_EQ(f->radiosenderLB->currentRow(), -1);
+        EXPECT_EQ(f.errors, c.expected.error.isEmpty() ? QStringList() : QStringList{c.expected.error});
+        // The start-up went on after the settings: the window stands at the place read.
+        EXPECT_EQ(f->pos(), QPoint(c.expected.left, c.expected.top));
+        EXPECT_TRUE(f->einstellungen_gelesen);
+    }
+}
+
+TEST(Settings, FoldersAreTakenAndAMissingFileIsCreatedEmpty)
+{
+    QTemporaryDir musik;
+    FormFixture f({}, false);
+    writeFile(f.dataPath(QStringLiteral("mp3.ini")),
+              musik.path().toUtf8() + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n/listen/\r\n");
+    f.start();
+    EXPECT_EQ(f->aktueller_ordner, musik.path());
+    EXPECT_EQ(f->baum_pfad(), musik.path());
+    EXPECT_EQ(f->playlist_ordner, QStringLiteral("/listen/"));
+
+    FormFixture leer({}, false);
+    leer.start();
+    EXPECT_TRUE(QFile::exists(leer.dataPath(QStringLiteral("mp3.ini"))));
+    EXPECT_EQ(readFile(leer.dataPath(QStringLiteral("mp3.ini"))), QByteArray());
+    EXPECT_EQ(leer->playlist_ordner, leer.folder());
+    EXPECT_TRUE(leer.errors.isEmpty());
+}
+
+TEST(Settings, AStationIndexOutsideTheListSelectsNone)
+{
+    FormFixture f({}, false);
+    writeFile(f.dataPath(QStringLiteral("mp3.ini")), "\n\n\n\n\n\n7\n");
+    f.start();
+    EXPECT_EQ(f->radiosenderLB->currentRow(), -1);
+    EXPECT_TRUE(f.errors.isEmpty());
+}
+
+TEST(Settings, WrittenNineLinesAreReadBack)
+{
+    QTemporaryDir musik;
+    FormFixture f({}, false);
+    f.start();
+    f->aktueller_ordner = musik.path();
+    f->volumeTB->setValue(64);
+    f->lautanpassenCB->setChecked(true);
+    f->move(-300, 80);
+    f->playlist_ordner = QStringLiteral("/listen/");
+    f->schreibeini();
+    ASSERT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    const QByteArray written = readFile(f.dataPath(QStringLiteral("mp3.ini")));
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_EQ(lines.size(), 10);  // nine lines, each ended by CR LF
+    EXPECT_TRUE(written.endsWith("\r\n"));
+    EXPECT_EQ(lines[0], musik.path().toUtf8() + '\r');
+    EXPECT_EQ(lines.mid(2, 7), (QList<QByteArray>{"64\r", "1\r", "-300\r", "80\r", "-1\r", "0\r", "/listen/\r"}));
+
+    FormFixture zweite({}, false);
+    writeFile(zweite.dataPath(QStringLiteral("mp3.ini")), written);
+    zweite.start();
+    EXPECT_EQ(zweite->aktueller_ordner, musik.path());
+    EXPECT_EQ(zweite->volumeTB->value(), 64);
+    EXPECT_TRUE(zweite->lautanpassenCB->isChecked());
+    EXPECT_EQ(zweite->pos(), QPoint(-300, 80));
+    EXPECT_EQ(zweite->playlist_ordner, QStringLiteral("/listen/"));
+    EXPECT_TRUE(zweite.errors.isEmpty());
+}
+
+// A write that fails half-way (here: the file size limit) reports the error and leaves
+// the old file whole, without a temporary file beside it.
+TEST(Settings, AFailedWriteLeavesTheOldFileWhole)
+{
+    FormFixture f({}, false);
+    const QByteArray old = "/alt\r\n\r\n50\r\n";
+    writeFile(f.dataPath(QStringLiteral("mp3.ini")), old);
+    f.start();
+    f->aktueller_ordner = QStringLiteral("/a/rather/long/folder/name/that/does/not/fit");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    f->schreibeini();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_TRUE(f.errors[0].startsWith(QStringLiteral("E/A-Fehler"))) << f.errors[0].toStdString();
+    EXPECT_EQ(readFile(f.dataPath(QStringLiteral("mp3.ini"))), old);
+    EXPECT_EQ(QDir(f.folder()).entryList(QDir::Files), QStringList{QStringLiteral("mp3.ini")});
+}
