@@ -127,7 +127,7 @@ void TForm1::PlayBClick()
     }
     SetMasterMuteValue(false);
     radioT->start();
-    // Connect the selected station: radiosenderLBClick (internet radio).
+    radiosenderLBClick();
     if (lautanpassenCB->isChecked())
         radioLautT->start();
     else

@@ -101,6 +101,14 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     EXPECT_FALSE(heard.isSilent());
     EXPECT_NEAR(heard.frequency(), 440, 440 * 0.03);
 
+    // The Play button stops the station and connects it again.
+    form().PlayB->click();
+    EXPECT_FALSE(playing(form()));
+    EXPECT_FALSE(form().radioT->isActive());
+    form().PlayB->click();
+    ASSERT_TRUE(playing(form()));
+    EXPECT_TRUE(form().radioT->isActive());
+
     // Leaving radio mode stops the station and shows the song's texts again.
     form().song_text = QStringLiteral("Song [00:03]");
     form().bitrate_text = QStringLiteral("128");
