@@ -4,6 +4,7 @@
 #include "error.h"
 #include "guarded_application.h"
 #include "shell/instance_channel.h"
+#include "shell/mpris_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,5 +34,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // An error in a step of the start-up is shown; the window opens all the same.
     guarded([&form] { form.FormCreate(); });
     form.show();
+    // The desktop's media controls reach the player over the session bus, when there is one.
+    const auto mediaControl = MprisService::publish(form, QDBusConnection::sessionBus());
     return app.exec();
 }

@@ -1,0 +1,408 @@
+// The player's media-control interface on a private session bus, driven as a desktop drives
+// it, with the window, the real engine and the sound server in this process.
+#include "mpris_client.h"
+#include "private_bus.h"
+
+#include "engine.h"
+#include "form_fixture.h"
+#include "icecast_source.h"
+#include "shell/mpris_service.h"
+#include "sink_capture.h"
+#include "wait.h"
+
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QSlider>
+#include <QUrl>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
+
+using testsupport::IcecastSource;
+using testsupport::SinkCapture;
+
+namespace {
+
+bool isError(const QDBusMessage& reply) { return reply.type() != QDBusMessage::ReplyMessage; }
+
+std::function<bool(const QVariant&)> equals(const QVariant& expected)
+{
+    return [expected](const QVariant& v) { return v == expected; };
+}
+
+std::function<bool(const QVariant&)> titled(const QString& title)
+{
+    return [title](const QVariant& v) { return asMap(v).value(QStringLiteral("xesam:title")).toString() == title; };
+}
+
+QString trackId(const QVariantMap& metadata)
+{
+    return metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+}
+
+class MprisOnBus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.start()) << "dbus-daemon did not start";
+        serviceBus = QDBusConnection::connectToBus(bus.address(), serviceName);
+        ASSERT_TRUE(serviceBus.isConnected());
+    }
+    void TearDown() override
+    {
+        service.reset();
+        fx.reset();
+        client.reset();
+        QDBusConnection::disconnectFromBus(serviceName);
+    }
+    // Starts the player, optionally with a station list, and puts it on the bus.
+    void startPlayer(const QByteArray& stations = {})
+    {
+        fx = std::make_unique<FormFixture>();
+        if (!stations.isEmpty()) {
+            QFile file(fx->dataPath(QStringLiteral("mp3.snd")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(stations);
+        }
+        fx->start();
+        ASSERT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+        form().volumeTB->setValue(100);
+        service = MprisService::publish(form(), serviceBus);
+        ASSERT_TRUE(service);
+        client = std::make_unique<MprisClient>(bus.address());
+        ASSERT_TRUE(client->connected());
+    }
+    TForm1& form() { return fx->form(); }
+    MprisClient& desktop() { return *client; }
+    // A song as the playlist holds it, under a display name of the test's choosing.
+    void addSong(const QString& fixture, const QString& name)
+    {
+        form().songLB->addItem(name);
+        form().dateinamenLB.append(fixturePath(fixture));
+        form().LautLB.append(QStringLiteral("30"));
+    }
+    void playRow(int row)
+    {
+        form().songLB->setCurrentRow(row);
+        form().playsong();
+    }
+    std::uint64_t songPosition() { return BASS_ChannelGetPosition(form().songkanal); }
+    QString status() { return desktop().property(QStringLiteral("PlaybackStatus")).toString(); }
+
+    PrivateBus bus;
+    const QString serviceName = QStringLiteral("mpris-service-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDBusConnection serviceBus{QString()};
+    std::unique_ptr<FormFixture> fx;
+    std::unique_ptr<MprisService> service;
+    std::unique_ptr<MprisClient> client;
+};
+
+TEST_F(MprisOnBus, PublishesThePlayerUnderItsNameOnlyOnce)
+{
+    startPlayer();
+    EXPECT_EQ(desktop().owner(), serviceBus.baseService());
+
+    const QVariantMap root = desktop().allProperties(kRootInterface);
+    EXPECT_EQ(root.value(QStringLiteral("Identity")).toString(), QStringLiteral("MP3-PLAYER"));
+    EXPECT_EQ(root.value(QStringLiteral("DesktopEntry")).toString(), QStringLiteral("mp3"));
+    EXPECT_EQ(root.value(QStringLiteral("CanQuit")), QVariant(true));
+    EXPECT_EQ(root.value(QStringLiteral("CanRaise")), QVariant(true));
+    EXPECT_EQ(root.value(QStringLiteral("HasTrackList")), QVariant(false));
+    EXPECT_EQ(root.value(QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{QStringLiteral("file")});
+    const QStringList types = root.value(QStringLiteral("SupportedMimeTypes")).toStringList();
+    for (const char* type : {"audio/mpeg", "audio/x-mpegurl", "audio/x-scpls"})
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type;
+
+    const QVariantMap player = desktop().allProperties(kPlayerInterface);
+    EXPECT_EQ(player.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    EXPECT_EQ(trackId(asMap(player.value(QStringLiteral("Metadata")))),
+              QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    EXPECT_EQ(player.value(QStringLiteral("Volume")).toDouble(), 1.0);
+    for (const char* can : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"})
+        EXPECT_EQ(player.value(QLatin1String(can)), QVariant(false)) << can;
+    EXPECT_EQ(player.value(QStringLiteral("CanControl")), QVariant(true));
+
+    // Another player on the same bus does not get the name; one without a bus gets nothing.
+    const QString otherName = serviceName + QStringLiteral("-other");
+    QDBusConnection other = QDBusConnection::connectToBus(bus.address(), otherName);
+    ASSERT_TRUE(other.isConnected());
+    EXPECT_FALSE(MprisService::publish(form(), other));
+    QDBusConnection::disconnectFromBus(otherName);
+    const QString noBusName = serviceName + QStringLiteral("-none");
+    EXPECT_FALSE(MprisService::publish(form(), QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), noBusName)));
+    QDBusConnection::disconnectFromBus(noBusName);
+    EXPECT_EQ(desktop().owner(), serviceBus.baseService());
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+}
+
+TEST_F(MprisOnBus, PlayPausePausesAndResumesTheSongThatPlays)
+{
+    startPlayer();
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    playRow(0);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Playing"))));
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Stufen"))));
+    const QVariantMap meta = desktop().metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Stufen"));
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(),
+              QString::fromUtf8(QUrl::fromLocalFile(fixturePath(QStringLiteral("steps.mp3"))).toEncoded()));
+    EXPECT_NEAR(meta.value(QStringLiteral("mpris:length")).toLongLong(), 20000000, 100000);
+    EXPECT_TRUE(trackId(meta).startsWith(QStringLiteral("/org/mpris/MediaPlayer2/mp3/")));
+    EXPECT_TRUE(desktop().property(QStringLiteral("CanPause")).toBool());
+    EXPECT_TRUE(desktop().property(QStringLiteral("CanSeek")).toBool());
+    ASSERT_TRUE(waitUntil([&] { return capture.snapshot().firstSound() >= 0; }));
+
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
+    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Paused"))));
+    EXPECT_EQ(trackId(desktop().metadata()), trackId(meta));
+    const std::uint64_t paused = songPosition();
+    runEventsFor(800);
+    EXPECT_TRUE(capture.snapshot().tail(0.4).isSilent());
+    EXPECT_EQ(songPosition(), paused);
+
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
+    EXPECT_EQ(form().spielstatus, 0);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Playing"))));
+    // Sounding again through a whole stretch: the song's first tone, from where it was.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stretch = capture.snapshot().tail(0.5);
+        return stretch.firstSound() >= 0 && stretch.firstSound() < 0.01;
+    }));
+    EXPECT_NEAR(capture.snapshot().tail(0.4).frequency(), 330, 330 * 0.03);
+    EXPECT_LT(songPosition() - paused, std::uint64_t{44100 * 4 * 3});  // went on, did not restart
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(MprisOnBus, PlayPauseAndStopActOnlyWhenTheButtonWould)
+{
+    startPlayer();
+    // Nothing to resume: the Play button is not pressed.
+    for (const char* method : {"Play", "PlayPause", "Pause", "Stop"}) {
+        ASSERT_FALSE(isError(desktop().call(QLatin1String(method)))) << method;
+        EXPECT_EQ(form().playbild, QStringLiteral("start")) << method;
+        EXPECT_EQ(form().spielstatus, 1) << method;
+    }
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    playRow(0);
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+    EXPECT_EQ(form().spielstatus, 0);  // already playing: Play leaves it
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Stop"))));
+    EXPECT_EQ(form().spielstatus, 1);  // the Play button pauses
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
+    EXPECT_EQ(status(), QStringLiteral("Paused"));  // paused already: Pause leaves it
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+}
+
+TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
+{
+    ASSERT_TRUE(IcecastSource::available()) << "test services not running (tests/services.sh)";
+    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(source.start()) << source.error();
+    ASSERT_TRUE(source.setTitle("Erster - Titel"));
+    startPlayer("Test FM\r\n" + QByteArray::fromStdString(source.url()) + "\r\n");
+    form().radiosenderLB->setCurrentRow(0);
+
+    form().dasRadioBClick();
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Playing"))));
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Erster - Titel"))))
+        << desktop().metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    const QVariantMap meta = desktop().metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(), QString::fromStdString(source.url()));
+    EXPECT_FALSE(meta.contains(QStringLiteral("mpris:length")));
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanSeek")).toBool());
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanGoNext")).toBool());
+
+    ASSERT_TRUE(source.setTitle("Zweiter - Titel"));
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Zweiter - Titel"))));
+    EXPECT_EQ(trackId(desktop().metadata()), trackId(meta));  // the same stream
+
+    // Pause stops a station as the Play button does.
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
+    EXPECT_NE(BASS_ChannelIsActive(form().radiokanal), BASS_ACTIVE_PLAYING);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Stopped"))));
+    EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());  // a station is selected
+    form().FormCloseQuery();
+}
+
+TEST_F(MprisOnBus, OpenUriAddsTheSongAndPlaysIt)
+{
+    startPlayer();
+    const QString song = fixturePath(QStringLiteral("steps.mp3"));
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("OpenUri"), {QString::fromUtf8(QUrl::fromLocalFile(song).toEncoded())})));
+    ASSERT_EQ(form().songLB->count(), 1);
+    EXPECT_EQ(form().dateinamenLB.value(0), song);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("steps"))));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    EXPECT_EQ(form().spielstatus, 0);
+
+    // Anything but a local song or playlist is refused and changes nothing.
+    for (const char* uri : {"http://127.0.0.1:9/x.mp3", "/etc/passwd", "steps.mp3", ""}) {
+        const QDBusMessage reply = desktop().call(QStringLiteral("OpenUri"), {QString::fromUtf8(uri)});
+        ASSERT_TRUE(isError(reply)) << uri;
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << uri;
+    }
+    EXPECT_EQ(form().songLB->count(), 1);
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(MprisOnBus, NextAndPreviousActOnlyWhileASongPlays)
+{
+    startPlayer();
+    for (const char* name : {"eins", "zwei", "drei"})
+        addSong(QStringLiteral("steps.mp3"), QLatin1String(name));
+    playRow(0);
+    EXPECT_TRUE(desktop().property(QStringLiteral("CanGoNext")).toBool());
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanGoPrevious")).toBool());
+
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Next"))));
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    EXPECT_EQ(desktop().metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("zwei"));
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Next"))));
+    EXPECT_EQ(form().songLB->currentRow(), 2);
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanGoNext")).toBool());
+    EXPECT_TRUE(desktop().property(QStringLiteral("CanGoPrevious")).toBool());
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Next"))));  // the last row: nothing
+    EXPECT_EQ(form().songLB->currentRow(), 2);
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Previous"))));
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    EXPECT_EQ(desktop().metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("zwei"));
+
+    // Paused: the buttons do nothing, and say so.
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanGoNext")).toBool());
+    EXPECT_FALSE(desktop().property(QStringLiteral("CanGoPrevious")).toBool());
+    for (const char* method : {"Next", "Previous"}) {
+        ASSERT_FALSE(isError(desktop().call(QLatin1String(method))));
+        EXPECT_EQ(form().songLB->currentRow(), 1) << method;
+    }
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+}
+
+TEST_F(MprisOnBus, SeekAndSetPositionMoveTheSongAsTheSliderDoes)
+{
+    startPlayer();
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    playRow(0);
+    const QString id = trackId(desktop().metadata());
+    auto position = [&] { return desktop().property(QStringLiteral("Position")).toLongLong(); };
+    auto setPosition = [&](const QString& track, qlonglong us) {
+        return desktop().call(QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(track)), us});
+    };
+
+    ASSERT_FALSE(isError(setPosition(id, 12000000)));
+    EXPECT_EQ(form().posTB->value(), 600);
+    EXPECT_GE(position(), 12000000 - 50000);
+    EXPECT_LT(position(), 15000000);
+    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_TRUE(BASS_ChannelIsActive(form().songkanal) == BASS_ACTIVE_PLAYING);
+    ASSERT_TRUE(waitUntil([&] { return !desktop().seeks.isEmpty(); }));
+    EXPECT_GE(desktop().seeks.last(), 12000000 - 50000);
+    EXPECT_LT(desktop().seeks.last(), 15000000);
+
+    // Ten seconds back from where it plays now.
+    const qlonglong from = position();
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Seek"), {qlonglong(-10000000)})));
+    EXPECT_GE(position(), from - 10000000 - 50000);
+    EXPECT_LT(position(), from - 10000000 + 3000000);
+
+    // Another track's id, or a place outside the song, leaves the song where it is.
+    const qlonglong before = position();
+    for (auto [track, us] : {std::pair{QStringLiteral("/org/mpris/MediaPlayer2/mp3/song/0"), qlonglong(15000000)},
+                             std::pair{id, qlonglong(-1)}, std::pair{id, qlonglong(21000000)}}) {
+        ASSERT_FALSE(isError(setPosition(track, us)));
+        EXPECT_GE(position(), before) << track.toStdString() << ' ' << us;
+        EXPECT_LT(position(), before + 3000000) << track.toStdString() << ' ' << us;
+    }
+
+    // The slider moved by hand is a jump too.
+    const qsizetype seeksBefore = desktop().seeks.size();
+    form().posTBMouseDown();
+    form().posTB->setValue(250);
+    form().posTBMouseUp();
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<qlonglong> later = desktop().seeks.mid(seeksBefore);
+        return std::any_of(later.begin(), later.end(), [](qlonglong us) { return us >= 4950000 && us < 8000000; });
+    }));
+
+    // The extremes of the offset neither overflow nor leave the song.
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Seek"), {std::numeric_limits<qlonglong>::min()})));
+    EXPECT_EQ(form().posTB->value(), 0);
+    EXPECT_LT(position(), 3000000);
+
+    // A paused song moves and stays paused.
+    form().PlayBClick();
+    ASSERT_FALSE(isError(setPosition(id, 15000000)));
+    EXPECT_NEAR(position(), 15000000, 100000);
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Seek"), {std::numeric_limits<qlonglong>::max()})));
+    EXPECT_EQ(form().posTB->value(), 1000);
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+}
+
+TEST_F(MprisOnBus, VolumeReadsAndMovesTheVolumeSlider)
+{
+    startPlayer();
+    const std::pair<double, int> cases[] = {{0.5, 50}, {0.333, 33}, {1.7, 100}, {0.0, 20}, {-1.0, 20}, {0.2, 20}, {1.0, 100}};
+    for (auto [value, slider] : cases) {
+        ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Volume"), value))) << value;
+        EXPECT_EQ(form().volumeTB->value(), slider) << value;
+        EXPECT_EQ(form().lautstaerke, slider) << value;
+        EXPECT_DOUBLE_EQ(desktop().property(QStringLiteral("Volume")).toDouble(), slider / 100.0) << value;
+    }
+    // The slider moved by hand is signalled.
+    form().leisermachen();
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Volume"), equals(0.98)));
+}
+
+TEST_F(MprisOnBus, RaiseShowsTheWindowFromTheTray)
+{
+    startPlayer();
+    form().show();
+    form().TaskbarLClick();
+    ASSERT_FALSE(form().isVisible());
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Raise"), {}, kRootInterface)));
+    EXPECT_TRUE(form().isVisible());
+}
+
+TEST_F(MprisOnBus, OddCallsAreRefusedAndThePlayerGoesOn)
+{
+    startPlayer();
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    playRow(0);
+    struct Call {
+        const char* method;
+        QVariantList args;
+    };
+    const Call calls[] = {
+        {"Seek", {QStringLiteral("weit")}},
+        {"Seek", {}},
+        {"SetPosition", {QStringLiteral("/x"), qlonglong(0)}},
+        {"OpenUri", {42}},
+        {"OpenUri", {QStringLiteral("a"), QStringLiteral("b")}},
+        {"Rewind", {}},
+    };
+    for (const Call& c : calls)
+        EXPECT_TRUE(isError(desktop().call(QLatin1String(c.method), c.args))) << c.method;
+    EXPECT_TRUE(isError(desktop().setProperty(QStringLiteral("Volume"), QStringLiteral("laut"))));
+    EXPECT_TRUE(isError(desktop().setProperty(QStringLiteral("Identity"), QStringLiteral("x"), kRootInterface)));
+    ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Volume"), std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(form().volumeTB->value(), 100);
+    ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Rate"), 2.0)));
+    EXPECT_EQ(desktop().property(QStringLiteral("Rate")).toDouble(), 1.0);
+
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    EXPECT_EQ(form().songLB->count(), 1);
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+}  // namespace
