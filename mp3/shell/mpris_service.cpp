@@ -3,7 +3,6 @@
 #include "shell/mpris_player.h"
 #include "shell/mpris_root.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QTimer>
 #include <cstdlib>
