@@ -47,11 +47,12 @@ void TForm1::wireShell()
         return false;
     }, this);
     new EventHook(SongL, [this](QObject*, QEvent* event) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress)
-            SongLMouseDown(mouse->position().toPoint());
-        else if (event->type() == QEvent::MouseMove)
+        if (event->type() == QEvent::MouseButtonPress) {
+            SongLMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             SongLMouseMove(mouse->buttons(), mouse->globalPosition().toPoint());
+        }
         return false;
     }, this);
 }

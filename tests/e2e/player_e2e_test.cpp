@@ -43,6 +43,7 @@ protected:
         setenv("HOME", home_.path().toUtf8().constData(), 1);
         setenv("XDG_CONFIG_HOME", (home_.path() + "/cfg").toUtf8().constData(), 1);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);  // the player's windows go to the test X server
     }
 
     void TearDown() override
