@@ -12,7 +12,6 @@
 
 #include <QDBusObjectPath>
 #include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QSlider>
 #include <QUrl>
