@@ -23,7 +23,7 @@ void TForm1::neuen_song_eintragen(const QString& pfad)
         dateinamenLB.append(pfad);
         playlist_pfade.insert(pfad);
         songLB->addItem(anzeigename(pfad));
-        QCoreApplication::processEvents();
+        neue_zeile_zeigen();
         if (lautanpassenCB->isChecked()) {
             LautLB.append(QStringLiteral("x"));
             lauttest(int(LautLB.size()) - 1);
@@ -32,6 +32,22 @@ void TForm1::neuen_song_eintragen(const QString& pfad)
         }
     }
     neuen_song_starten();
+}
+
+// Lets pending events run once. The list itself is redrawn at most once a frame: a bulk add
+// of thousands of songs would otherwise spend its time repainting the list for every row.
+void TForm1::neue_zeile_zeigen()
+{
+    constexpr int kFrameMs = 16;
+    const bool zeichnen = !playlist_gezeichnet.isValid() || playlist_gezeichnet.elapsed() >= kFrameMs
+                          || lautanpassenCB->isChecked();
+    if (!zeichnen)
+        songLB->setUpdatesEnabled(false);
+    QCoreApplication::processEvents();
+    if (zeichnen)
+        playlist_gezeichnet.start();
+    else
+        songLB->setUpdatesEnabled(true);
 }
 
 void TForm1::neuen_song_starten()

@@ -9,6 +9,7 @@
 #include "textfile.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -126,6 +127,7 @@ public:
     // Adding songs (mp3/playlist/song_adding.cpp).
     void neuen_song_eintragen(const QString& pfad);
     void neuen_song_starten();
+    void neue_zeile_zeigen();
     void aus_file_list_uebernehmen(int index);
     void alle_eintragen(bool fokus_zum_baum);
     void FileList1Click();
@@ -193,6 +195,7 @@ public:
     QString loesch_name;              // its display name
 
     QSet<QString> playlist_pfade;     // every path of dateinamenLB, for the duplicate test
+    QElapsedTimer playlist_gezeichnet; // since the playlist was last drawn while adding
 
     // ---- Internet radio --------------------------------------------------------------
     // Station list file (mp3/radio/station_file.cpp).
