@@ -78,6 +78,8 @@ void TForm1::aussehen_setzen()
         l->setFont(pixelFont(9));
         setColours(l, QColor(), kGrey);
     }
+    // The stand-in font runs a little wider: a narrower gap keeps the caption whole in 116 px.
+    lautanpassenCB->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     TaskbarL->setFont(pixelFont(27));
     setColours(TaskbarL, QColor(), kGrey);
     loeschL->setTextFormat(Qt::PlainText);
