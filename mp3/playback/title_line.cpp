@@ -71,36 +71,38 @@ QString TForm1::bitrate_als_text(std::uint64_t dateilaenge, double sekunden)
     return QString::number(static_cast<long long>(std::nearbyint(double(dateilaenge) / (sekunden * 125))));
 }
 
-QString TForm1::rechtsb(QString text) const
+namespace {
+// Shortens a text step by step until it is narrower than the limit; a text no wider than
+// the limit stays whole. Each step must shorten the text, or the loop ends.
+template <class Step>
+QString fitted(QString text, const QFontMetrics& fm, int limit, Step shorten)
 {
-    const QFontMetrics fm(font());
-    const int limit = fitLimit(SongL);
     if (fm.horizontalAdvance(text) <= limit)
         return text;
     do {
         const qsizetype before = text.size();
-        text.remove(0, 4);
-        text.prepend(QStringLiteral(" .."));
+        shorten(text);
         if (text.size() >= before)
             break;
     } while (fm.horizontalAdvance(text) >= limit);
     return text;
 }
+}  // namespace
+
+QString TForm1::rechtsb(QString text) const
+{
+    return fitted(std::move(text), QFontMetrics(font()), fitLimit(SongL), [](QString& t) {
+        t.remove(0, 4);
+        t.prepend(QStringLiteral(" .."));
+    });
+}
 
 QString TForm1::linksb(QString text) const
 {
-    const QFontMetrics fm(font());
-    const int limit = fitLimit(SongL);
-    if (fm.horizontalAdvance(text) <= limit)
-        return text;
-    do {
-        const qsizetype before = text.size();
-        text.chop(3);
-        text.append(QStringLiteral(".."));
-        if (text.size() >= before)
-            break;
-    } while (fm.horizontalAdvance(text) >= limit);
-    return text;
+    return fitted(std::move(text), QFontMetrics(font()), fitLimit(SongL), [](QString& t) {
+        t.chop(3);
+        t.append(QStringLiteral(".."));
+    });
 }
 
 void TForm1::traytipp_setzen(const QString& text)
