@@ -1,19 +1,7 @@
 #include "url_stream.h"
 
+#include "curl_library.h"
 #include "feed_decoder.h"
-
-#include <curl/curl.h>
-#include <mutex>
-
-namespace {
-
-void curlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-}  // namespace
 
 // The download: runs on the stream's thread from start to end of the connection.
 class UrlStream::Worker {
@@ -22,13 +10,13 @@ public:
     ~Worker()
     {
         if (multi_ && easy_)
-            curl_multi_remove_handle(multi_, easy_);
+            curl_->multi_remove_handle(multi_, easy_);
         if (easy_)
-            curl_easy_cleanup(easy_);
+            curl_->easy_cleanup(easy_);
         if (multi_)
-            curl_multi_cleanup(multi_);
+            curl_->multi_cleanup(multi_);
         if (headers_)
-            curl_slist_free_all(headers_);
+            curl_->slist_free_all(headers_);
     }
 
     bool setUp();
@@ -37,7 +25,7 @@ public:
     void wake()
     {
         if (multi_)
-            curl_multi_wakeup(multi_);
+            curl_->multi_wakeup(multi_);
     }
     bool failed() const { return failed_; }
 
@@ -50,6 +38,7 @@ private:
 
     UrlStream& stream_;
     std::string url_;
+    const CurlLibrary* curl_ = nullptr;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     curl_slist* headers_ = nullptr;
@@ -68,29 +57,31 @@ private:
 
 bool UrlStream::Worker::setUp()
 {
-    curlGlobalInit();
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    curl_ = curlLibrary();
+    if (!curl_)
+        return false;
+    easy_ = curl_->easy_init();
+    multi_ = curl_->multi_init();
     if (!easy_ || !multi_ || !decoder_.valid())
         return false;
-    headers_ = curl_slist_append(nullptr, "Icy-MetaData: 1");
-    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeoutMs));
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HTTP09_ALLOWED, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "mp3/5.4");
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 16384L);
-    return curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+    headers_ = curl_->slist_append(nullptr, "Icy-MetaData: 1");
+    curl_->easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+    curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeoutMs));
+    curl_->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_->easy_setopt(easy_, CURLOPT_USERAGENT, "mp3/5.4");
+    curl_->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, onBody);
+    curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_->easy_setopt(easy_, CURLOPT_BUFFERSIZE, 16384L);
+    return curl_->multi_add_handle(multi_, easy_) == CURLM_OK;
 }
 
 void UrlStream::Worker::run()
@@ -98,16 +89,16 @@ void UrlStream::Worker::run()
     lastData_ = EngineClock::now();
     int running = 1;
     while (running && !stream_.abort_) {
-        if (curl_multi_perform(multi_, &running) != CURLM_OK)
+        if (curl_->multi_perform(multi_, &running) != CURLM_OK)
             break;
         if (!running)
             break;
         if (secondsBetween(lastData_, EngineClock::now()) * 1000 > kReadTimeoutMs)
             break;
-        curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+        curl_->multi_poll(multi_, nullptr, 0, 100, nullptr);
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued))
+    while (CURLMsg* msg = curl_->multi_info_read(multi_, &queued))
         if (msg->msg == CURLMSG_DONE && msg->data.result != CURLE_OK)
             failed_ = true;
 }

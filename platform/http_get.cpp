@@ -1,10 +1,10 @@
 #include "http_get.h"
 
+#include "curl_library.h"
+
 #include <QFile>
 #include <cstdio>
-#include <curl/curl.h>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
 
 struct HttpGet::Job {
@@ -53,44 +53,41 @@ int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // Runs one GET into the open file; true when the whole reply arrived with a success status.
 bool transfer(const HttpGet::Job& job, Target& target, std::atomic<bool>& cancel)
 {
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = curlLibrary();
+    CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl)
         return false;
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Accept: " + job.accept).constData());
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = lib->slist_append(headers, ("Accept: " + job.accept).constData());
+    headers = lib->slist_append(headers, "Cache-Control: no-cache");
+    headers = lib->slist_append(headers, "Pragma: no-cache");
 
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, job.agent.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
+    lib->easy_setopt(curl, CURLOPT_URL, job.url.constData());
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_USERAGENT, job.agent.constData());
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib->easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
 
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode result = lib->easy_perform(curl);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     return result == CURLE_OK && !target.failed;
 }
 }  // namespace
 
-HttpGet::HttpGet(QObject* parent) : QObject(parent)
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+HttpGet::HttpGet(QObject* parent) : QObject(parent) {}
 
 HttpGet::~HttpGet()
 {
