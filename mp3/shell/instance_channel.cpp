@@ -18,6 +18,11 @@ QString instanceChannelName()
     return name;
 }
 
+QString instanceSocketPath(const QString& name)
+{
+    return QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
+}
+
 std::optional<uid_t> peerUid(qintptr socketDescriptor)
 {
     ucred credentials{};
@@ -36,9 +41,7 @@ InstanceConnection::~InstanceConnection()
 
 bool InstanceConnection::connectTo(const QString& name)
 {
-    // Where QLocalServer puts a socket of that name.
-    const QString path = QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = QFile::encodeName(instanceSocketPath(name));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (encoded.size() >= qsizetype(sizeof address.sun_path))

@@ -13,6 +13,10 @@
 // folder private to the user) when that is set.
 QString instanceChannelName();
 
+// The socket's path for a channel name: the name itself when absolute, else a name in the
+// temporary folder.
+QString instanceSocketPath(const QString& name);
+
 // User id of the process at the other end of a connected local socket.
 std::optional<uid_t> peerUid(qintptr socketDescriptor);
 

@@ -4,56 +4,121 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QVariant>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-const char* const kHandledProperty = "mp3Handled";
+// A hand-off is one path; a sender that goes on without ending its text is dropped.
+constexpr qsizetype kMaxTextBytes = 1 << 20;
+
+bool socketAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
 }  // namespace
 
-InstanceServer::InstanceServer(Handler handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler))
+struct InstanceServer::Connection {
+    int fd;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray received;
+};
+
+InstanceServer::InstanceServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+
+InstanceServer::~InstanceServer()
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    for (auto& connection : connections_)
+        ::close(connection->fd);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool InstanceServer::listen(const QString& name)
 {
-    QLocalServer::removeServer(name);
-    return server_.listen(name);
+    path_ = instanceSocketPath(name);
+    const QByteArray path = QFile::encodeName(path_);
+    // Bound under a temporary name and made private before it appears under its own name.
+    const QByteArray staging = path + ".new-" + QByteArray::number(getpid());
+    sockaddr_un address{};
+    if (!socketAddress(staging, address))
+        return false;
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0)
+        return false;
+    ::unlink(staging.constData());
+    const bool listening = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                           && ::chmod(staging.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd_, 16) == 0
+                           && std::rename(staging.constData(), path.constData()) == 0;
+    if (!listening) {
+        ::unlink(staging.constData());
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    acceptor_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(acceptor_, &QSocketNotifier::activated, this, &InstanceServer::accept);
+    return true;
 }
 
 void InstanceServer::accept()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (peerUid(socket->socketDescriptor()) != geteuid()) {
-            socket->abort();
+    int fd;
+    while ((fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+        if (peerUid(fd) != geteuid()) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        if (socket->bytesAvailable() > 0)
-            read(socket);
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Connection* c = connection.get();
+        connect(c->notifier.get(), &QSocketNotifier::activated, this, [this, c] { read(c); });
+        connections_.push_back(std::move(connection));
+        read(c);
     }
 }
 
-void InstanceServer::read(QLocalSocket* socket)
+void InstanceServer::read(Connection* connection)
 {
-    if (socket->property(kHandledProperty).toBool())
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::recv(connection->fd, chunk, sizeof chunk, 0)) > 0)
+        connection->received.append(chunk, qsizetype(n));
+    const qsizetype end = connection->received.indexOf(kHandOffEndOfText);
+    if (end < 0) {
+        const bool open = n < 0 && (errno == EAGAIN || errno == EINTR);
+        if (!open || connection->received.size() > kMaxTextBytes)
+            drop(connection);
         return;
-    const QByteArray received = socket->peek(socket->bytesAvailable());
-    const qsizetype end = received.indexOf(kHandOffEndOfText);
-    if (end < 0)
-        return;
-    socket->setProperty(kHandledProperty, true);
-    socket->readAll();
-    // The handler lets events run: the socket may be gone when it returns.
-    const QPointer<QLocalSocket> guard(socket);
-    handler_(QFile::decodeName(received.left(end)));
-    if (guard && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(&kHandOffAcknowledgement, 1);
-        socket->flush();
-        socket->disconnectFromServer();
     }
+    // The handler lets events run: this connection is not read again meanwhile.
+    connection->notifier->setEnabled(false);
+    const QPointer<InstanceServer> alive(this);
+    handler_(QFile::decodeName(connection->received.left(end)));
+    if (!alive)
+        return;
+    ::send(connection->fd, &kHandOffAcknowledgement, 1, MSG_NOSIGNAL);
+    drop(connection);
+}
+
+void InstanceServer::drop(Connection* connection)
+{
+    // The notifier may be the sender of the signal being handled.
+    connection->notifier->setEnabled(false);
+    connection->notifier.release()->deleteLater();
+    ::close(connection->fd);
+    auto same = [connection](const std::unique_ptr<Connection>& c) { return c.get() == connection; };
+    connections_.erase(std::remove_if(connections_.begin(), connections_.end(), same), connections_.end());
 }

@@ -1,28 +1,39 @@
 // The running player's end of the hand-off channel (instance_channel.h).
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
-// The running player's end. Connections from another user are dropped unread.
+class QSocketNotifier;
+
+// Listens on a local socket that only its user may open; connections from another user are
+// dropped unread. Each connection hands over one text, acknowledged once the handler returns.
 class InstanceServer : public QObject {
     Q_OBJECT
 
 public:
     using Handler = std::function<void(const QString& text)>;
     InstanceServer(Handler handler, QObject* parent = nullptr);
+    ~InstanceServer() override;
 
     // Replaces a stale socket of that name and listens; false when that fails.
     bool listen(const QString& name);
-    QString fullServerName() const { return server_.fullServerName(); }
+    QString fullServerName() const { return path_; }
 
 private:
-    void accept();
-    void read(QLocalSocket* socket);
+    struct Connection;
 
-    QLocalServer server_;
+    void accept();
+    void read(Connection* connection);
+    void drop(Connection* connection);
+
     Handler handler_;
+    QString path_;
+    int fd_ = -1;
+    QSocketNotifier* acceptor_ = nullptr;
+    std::vector<std::unique_ptr<Connection>> connections_;
 };
