@@ -10,17 +10,20 @@
 namespace {
 constexpr QRgb kFrameBlue = 0xFF0000FF;
 
-class NoIcons : public QAbstractFileIconProvider {
+// The tree shows folder names only: no icons, and one fixed type text, so that the model does
+// not look up every entry's MIME type (an empty text would count as "not yet gathered").
+class NamesOnly : public QAbstractFileIconProvider {
 public:
     QIcon icon(IconType) const override { return {}; }
     QIcon icon(const QFileInfo&) const override { return {}; }
+    QString type(const QFileInfo&) const override { return QStringLiteral("Folder"); }
 };
 }  // namespace
 
 FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this))
 {
-    static NoIcons noIcons;
-    model_->setIconProvider(&noIcons);
+    static NamesOnly namesOnly;
+    model_->setIconProvider(&namesOnly);
     model_->setOption(QFileSystemModel::DontWatchForChanges);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     model_->setReadOnly(true);
