@@ -2,9 +2,12 @@
 // offscreen platform:
 //   playlist_bench add FOLDER    "alle" with levelling off: every file added to the playlist
 //   playlist_bench level FOLDER  the same with levelling on, against merely reading the four
-//                                100,000-byte stretches of each file that levelling measures
+//                                100,000-byte stretches of each file that levelling measures;
+//                                once with the files evicted from the page cache before each
+//                                timed pass (cold), then with them cached (warm)
 //   playlist_bench list FOLDER   refilling the file list with the folder and drawing it
 // Prints one line of "name=value" pairs; times in milliseconds.
+#include "page_cache.h"
 #include "state/TForm1.h"
 
 #include <QApplication>
@@ -12,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +66,61 @@ double timeAdding(TForm1& form, bool levelling)
     form.alle_eintragen(false);
     return msSince(clock);
 }
+
+void emptyPlaylist(TForm1& form)
+{
+    form.songLB->clear();
+    form.dateinamenLB.clear();
+    form.LautLB.clear();
+}
+
+// Every song of the folder in the playlist with a measured value.
+bool allMeasured(const TForm1& form, int files)
+{
+    return form.LautLB.size() == files && !form.LautLB.contains(QStringLiteral("x"));
+}
+
+struct Comparison {
+    double levelMs = 0;
+    double readMs = 0;  // mean of the reading before and after levelling
+    bool measured = false;
+};
+
+// Reading, levelling every song, reading again; `prepare` runs before each timed pass.
+Comparison compare(TForm1& form, const QStringList& paths, const std::function<void()>& prepare)
+{
+    Comparison result;
+    emptyPlaylist(form);
+    prepare();
+    const double before = timeReading(paths);
+    prepare();
+    result.levelMs = timeAdding(form, true);
+    result.measured = allMeasured(form, int(paths.size()));
+    prepare();
+    const double after = timeReading(paths);
+    result.readMs = before < 0 || after < 0 ? -1 : (before + after) / 2;
+    return result;
+}
+
+int level(TForm1& form, const QStringList& paths)
+{
+    std::uint64_t residentMax = 0;
+    bool evicted = true;
+    const Comparison cold = compare(form, paths, [&] {
+        evicted = pagecache::evict(paths) && evicted;
+        residentMax = std::max(residentMax, pagecache::residentBytes(paths));
+    });
+    timeReading(paths);  // the stretches in the page cache
+    const Comparison warm = compare(form, paths, [] {});
+    const QString value = form.LautLB.isEmpty() ? QStringLiteral("-") : form.LautLB.first();
+    std::printf("files=%d value=%s cold: level_ms=%.1f read_ms=%.1f ratio=%.2f resident_kb=%llu"
+                " | warm: level_ms=%.1f read_ms=%.1f ratio=%.2f\n",
+                int(paths.size()), qPrintable(value), cold.levelMs, cold.readMs, cold.levelMs / cold.readMs,
+                static_cast<unsigned long long>(residentMax / 1024), warm.levelMs, warm.readMs,
+                warm.levelMs / warm.readMs);
+    const bool ok = evicted && cold.measured && warm.measured && cold.readMs > 0 && warm.readMs > 0;
+    return ok ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,17 +166,8 @@ int main(int argc, char** argv)
         std::printf("files=%d songs=%d add_ms=%.1f\n", files, int(form.dateinamenLB.size()), ms);
         return form.dateinamenLB.size() == files ? 0 : 1;
     }
-    if (mode == QLatin1String("level")) {
-        timeReading(paths);  // the files in the page cache for both
-        const double before = timeReading(paths);
-        const double ms = timeAdding(form, true);
-        const double after = timeReading(paths);
-        const double read = (before + after) / 2;
-        const bool measured = !form.LautLB.contains(QStringLiteral("x")) && form.LautLB.size() == files;
-        std::printf("files=%d songs=%d level_ms=%.1f read_ms=%.1f ratio=%.2f\n", files,
-                    int(form.LautLB.size()), ms, read, ms / read);
-        return measured ? 0 : 1;
-    }
+    if (mode == QLatin1String("level"))
+        return level(form, paths);
     std::fprintf(stderr, "unknown mode\n");
     return 2;
 }
