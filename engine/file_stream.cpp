@@ -17,9 +17,12 @@ std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t off
     options.length = length;
     bool decode = flags & BASS_STREAM_DECODE;
     options.mono = decode && (flags & BASS_SAMPLE_MONO);
-    // A played stream needs its exact length and a seek index; a decoding stream over a
-    // stretch of the file is read once from its start.
-    options.scan = !decode || (flags & BASS_STREAM_PRESCAN);
+    // A played stream needs its exact length and a seek index at once; a decoding stream is
+    // mostly read once from its start (a stretch of a few KB for the loudness measurement),
+    // so its scan waits until its length or a seek is asked for.
+    using Scan = Mp3File::Options::Scan;
+    options.scan = !decode ? Scan::Now : (flags & BASS_STREAM_PRESCAN) ? Scan::OnDemand : Scan::Never;
+    options.smallReads = decode;
     auto file = Mp3File::open(path, options);
     if (!file)
         return nullptr;

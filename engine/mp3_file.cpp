@@ -13,12 +13,14 @@
 // The file range behind the decoder's reader callbacks, read through a buffer: the decoder
 // asks for a few bytes at a time (frame headers, then frame bodies).
 struct Mp3File::Range {
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kSmallBlock = 16 * 1024;
+    static constexpr std::size_t kLargeBlock = 64 * 1024;
 
     int fd = -1;
     std::uint64_t start = 0;
     std::uint64_t length = 0;
     std::uint64_t pos = 0;        // within the range
+    std::size_t block = kLargeBlock;  // bytes of the next refill; doubles up to kLargeBlock
     std::vector<unsigned char> buffer;
     std::uint64_t bufferPos = 0;  // range position of buffer[0]
 
@@ -26,6 +28,15 @@ struct Mp3File::Range {
     {
         if (fd >= 0)
             ::close(fd);
+    }
+
+    ssize_t preadRange(void* out, std::size_t count, std::uint64_t at) const
+    {
+        ssize_t got;
+        do {
+            got = ::pread(fd, out, count, static_cast<off_t>(start + at));
+        } while (got < 0 && errno == EINTR);
+        return got;
     }
 
     // Copies up to `count` bytes from `pos` on; refills the buffer when it runs out.
@@ -36,24 +47,39 @@ struct Mp3File::Range {
         if (count == 0)
             return 0;
         if (pos < bufferPos || pos >= bufferPos + buffer.size()) {
-            buffer.resize(kBufferSize);
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, left));
-            ssize_t got;
-            do {
-                got = ::pread(fd, buffer.data(), want, static_cast<off_t>(start + pos));
-            } while (got < 0 && errno == EINTR);
+            buffer.resize(block);
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block, left));
+            ssize_t got = preadRange(buffer.data(), want, pos);
             if (got <= 0) {
                 buffer.clear();
                 return got;
             }
             buffer.resize(static_cast<std::size_t>(got));
             bufferPos = pos;
+            block = std::min(2 * block, kLargeBlock);
         }
         std::size_t at = static_cast<std::size_t>(pos - bufferPos);
         std::size_t n = std::min(count, buffer.size() - at);
         std::memcpy(out, buffer.data() + at, n);
         pos += n;
         return static_cast<ssize_t>(n);
+    }
+
+    // The bytes [0, end) of the range, from the buffer when it holds them; empty on an error.
+    std::vector<unsigned char> head(std::uint64_t end) const
+    {
+        end = std::min(end, length);
+        if (bufferPos == 0 && end <= buffer.size())
+            return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end)};
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(end));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t got = preadRange(bytes.data() + done, bytes.size() - done, done);
+            if (got <= 0)
+                return {};
+            done += static_cast<std::size_t>(got);
+        }
+        return bytes;
     }
 };
 
@@ -104,18 +130,25 @@ std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, const Options& o
     r.length = size - options.offset;
     if (options.length > 0)
         r.length = std::min(r.length, options.length);
-    if (!file->start(options))
+    if (options.smallReads)
+        r.block = Range::kSmallBlock;
+    if (!file->start(options, r.start + r.length == size))
         return nullptr;
     return file;
 }
 
-bool Mp3File::start(const Options& options)
+bool Mp3File::start(const Options& options, bool reachesFileEnd)
 {
     int err = MPG123_OK;
     mh_ = mpg123_new(nullptr, &err);
     if (!mh_)
         return false;
-    mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS, 0);
+    long flags = MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS;
+    // An ID3v1 tag can only end the file: a range that ends before it is not probed at its end
+    // for one (a read there saves nothing and costs a disk access when cold).
+    if (!reachesFileEnd)
+        flags |= MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE;
+    mpg123_param(mh_, MPG123_ADD_FLAGS, flags, 0);
     mpg123_format_none(mh_);
     const long* rates = nullptr;
     size_t count = 0;
@@ -126,6 +159,8 @@ bool Mp3File::start(const Options& options)
     if (mpg123_replace_reader_handle(mh_, rangeRead, rangeSeek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh_, range_.get()) != MPG123_OK)
         return false;
+    if (!reachesFileEnd)
+        mpg123_set_filesize(mh_, static_cast<off_t>(range_->length));
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
@@ -136,15 +171,50 @@ bool Mp3File::start(const Options& options)
     mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
     rate_ = int(rate);
     channels_ = channels;
-    if (options.scan) {
-        if (mpg123_scan(mh_) != MPG123_OK)
-            return false;
-        off_t n = mpg123_length(mh_);
-        if (n <= 0)
-            return false;
-        frames_ = n;
-    }
+    using Scan = Options::Scan;
+    if (options.scan == Scan::Now || (options.scan == Scan::OnDemand && opensWithInfoFrame()))
+        return scan();
+    scanPending_ = options.scan == Scan::OnDemand;
     return true;
+}
+
+// Whether the decoder may have taken an info frame (Xing or Info, with the track's frame
+// count and gapless trimming) before the first audio frame. The trimming that the decoder
+// applies from it depends on whether a scan confirms the count within the range, so such a
+// range is scanned at once. Looks for the tag's name in the bytes before the first frame.
+bool Mp3File::opensWithInfoFrame() const
+{
+    const off_t first = mpg123_framepos(mh_);
+    if (first <= 0)
+        return false;
+    const std::vector<unsigned char> bytes = range_->head(static_cast<std::uint64_t>(first));
+    if (bytes.empty())
+        return true;
+    auto has = [&](const char* name) {
+        return std::search(bytes.begin(), bytes.end(), name, name + 4) != bytes.end();
+    };
+    return has("Xing") || has("Info");
+}
+
+// Parses every frame of the range for the exact length and the seek index; the decoder's
+// position stays where it was.
+bool Mp3File::scan() const
+{
+    scanPending_ = false;
+    if (mpg123_scan(mh_) != MPG123_OK)
+        return false;
+    off_t n = mpg123_length(mh_);
+    if (n <= 0)
+        return false;
+    frames_ = n;
+    return true;
+}
+
+std::int64_t Mp3File::frames() const
+{
+    if (scanPending_)
+        scan();
+    return frames_;
 }
 
 Mp3File::~Mp3File()
@@ -185,8 +255,9 @@ bool Mp3File::seek(std::int64_t frame)
 {
     if (frame < 0)
         frame = 0;
-    if (frames_ >= 0 && frame > frames_)
-        frame = frames_;
+    const std::int64_t length = frames();
+    if (length >= 0 && frame > length)
+        frame = length;
     off_t at = mpg123_seek(mh_, static_cast<off_t>(frame), SEEK_SET);
     if (at < 0)
         return false;

@@ -15,7 +15,17 @@ public:
         std::uint64_t offset = 0;  // first byte of the range
         std::uint64_t length = 0;  // bytes of the range; 0: to the end of the file
         bool mono = false;         // mix down to one channel
-        bool scan = true;          // scan the whole range for an exact length and seek index
+        // When the whole range is scanned for an exact length and a seek index:
+        //   Now       on opening;
+        //   OnDemand  when the length or a seek is first asked for (a stretch decoded once
+        //             from its start never needs it); on opening only when the range opens
+        //             with an info frame, whose gapless trimming the scan checks against it;
+        //   Never     the length stays unknown.
+        enum class Scan { Now, OnDemand, Never };
+        Scan scan = Scan::Now;
+        // Read the range in small blocks at first (a stretch needs a few KB of it), growing
+        // while it is read on; otherwise in large blocks from the start.
+        bool smallReads = false;
     };
 
     // Opens and reads the first frame; nullptr when the file cannot be opened or holds no MP3
@@ -27,8 +37,8 @@ public:
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
-    // Length in sample frames (exact after a scan); -1 when unknown.
-    std::int64_t frames() const { return frames_; }
+    // Length in sample frames (exact after a scan); -1 when unknown. May run a pending scan.
+    std::int64_t frames() const;
     // Bytes of the range.
     std::uint64_t dataLength() const;
 
@@ -45,13 +55,16 @@ public:
 
 private:
     Mp3File() = default;
-    bool start(const Options& options);
+    bool start(const Options& options, bool reachesFileEnd);
+    bool opensWithInfoFrame() const;
+    bool scan() const;
 
     mpg123_handle_struct* mh_ = nullptr;
     std::unique_ptr<Range> range_;
     int rate_ = 0;
     int channels_ = 0;
-    std::int64_t frames_ = -1;
+    mutable std::int64_t frames_ = -1;
+    mutable bool scanPending_ = false;
     bool ended_ = false;
 };
 
