@@ -103,6 +103,24 @@ off_t rangeSeek(void* handle, off_t offset, int whence)
     return static_cast<off_t>(target);
 }
 
+// Float output at any rate the decoder offers; gapless trimming from an info frame.
+void setParameters(mpg123_handle* mh, bool mono, bool reachesFileEnd)
+{
+    long flags = MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS;
+    // An ID3v1 tag can only end the file: a range that ends before it is not probed at its end
+    // for one (a read there finds nothing and costs a disk access when cold).
+    if (!reachesFileEnd)
+        flags |= MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE;
+    mpg123_param(mh, MPG123_ADD_FLAGS, flags, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    int layout = mono ? MPG123_MONO : (MPG123_MONO | MPG123_STEREO);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(mh, rates[i], layout, MPG123_ENC_FLOAT_32);
+}
+
 }  // namespace
 
 void mp3LibraryInit()
@@ -143,19 +161,7 @@ bool Mp3File::start(const Options& options, bool reachesFileEnd)
     mh_ = mpg123_new(nullptr, &err);
     if (!mh_)
         return false;
-    long flags = MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_GAPLESS;
-    // An ID3v1 tag can only end the file: a range that ends before it is not probed at its end
-    // for one (a read there saves nothing and costs a disk access when cold).
-    if (!reachesFileEnd)
-        flags |= MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE;
-    mpg123_param(mh_, MPG123_ADD_FLAGS, flags, 0);
-    mpg123_format_none(mh_);
-    const long* rates = nullptr;
-    size_t count = 0;
-    mpg123_rates(&rates, &count);
-    int layout = options.mono ? MPG123_MONO : (MPG123_MONO | MPG123_STEREO);
-    for (size_t i = 0; i < count; ++i)
-        mpg123_format(mh_, rates[i], layout, MPG123_ENC_FLOAT_32);
+    setParameters(mh_, options.mono, reachesFileEnd);
     if (mpg123_replace_reader_handle(mh_, rangeRead, rangeSeek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh_, range_.get()) != MPG123_OK)
         return false;
