@@ -4,10 +4,10 @@
 
 #include "engine.h"
 #include "error.h"
+#include "state/pictures.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,7 +23,7 @@ constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
 void TForm1::playbild_zeigen(const QString& name)
 {
     playbild = name;
-    PlayB->setIcon(QIcon(QStringLiteral(":/") + name + QStringLiteral(".png")));
+    PlayB->setIcon(bildIcon(name));
 }
 
 void TForm1::playsong()

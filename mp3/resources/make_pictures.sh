@@ -20,3 +20,29 @@ convert -size 16x16 xc:white -fill '#303030' -stroke none -draw 'polygon 8,3 1,8
   -strip PNG32:zurueck.png
 convert -size 16x16 xc:white -fill '#303030' -stroke none -draw 'polygon 1,3 8,8 1,13' -draw 'polygon 8,3 15,8 8,13' \
   -strip PNG32:vor.png
+
+# The same pixels as RGBA bytes for the program, which shows them without an image decoder.
+{
+  echo "// Made by make_pictures.sh from the PNG pictures beside it: their pixels as RGBA bytes."
+  echo "#pragma once"
+  echo
+  echo "struct PictureData {"
+  echo "    const char* name;"
+  echo "    int width;"
+  echo "    int height;"
+  echo "    const unsigned char* rgba;"
+  echo "};"
+  for name in mp3 start stop zurueck vor; do
+    echo
+    echo "inline constexpr unsigned char kPixels_${name}[] = {"
+    convert "$name.png" -depth 8 rgba:- | xxd -i
+    echo "};"
+  done
+  echo
+  echo "inline constexpr PictureData kPictures[] = {"
+  for name in mp3 start stop zurueck vor; do
+    size=$(identify -format '%w, %h' "$name.png")
+    echo "    {\"$name\", $size, kPixels_${name}},"
+  done
+  echo "};"
+} > picture_data.h

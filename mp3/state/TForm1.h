@@ -61,7 +61,9 @@ public:
     void FormCloseQuery();
     void FormDestroy();
     QString programmversion() const;
-    // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp).
+    // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp):
+    // the window's own background and font come first, before the controls exist.
+    void grundaussehen_setzen();
     void aussehen_setzen();
 
     // ---- Song playback, title line, volume, master mute -----------------------------
@@ -116,6 +118,8 @@ public:
     struct MuteControl;
     int GetMasterMute(int mixer, MuteControl& control);
     void SetMasterMuteValue(bool on);
+    // The connection to the sound server's mixer, kept from the first use on.
+    std::unique_ptr<MuteControl> mute_control;
     void stumm_schalten(bool flag);
     void mute_timerTimer();
 

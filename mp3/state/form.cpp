@@ -3,15 +3,18 @@
 #include "TForm1.h"
 
 #include "engine.h"
+#include "pictures.h"
+#include "playback/mute_control.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent), env(std::move(environment))
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(kClientWidth + 2 * kFrame, kClientHeight + 2 * kFrame);
+    // Controls made after this take the window's font at once and lay out only with it.
+    grundaussehen_setzen();
     createControls();
     aussehen_setzen();
     wirePlayback();
@@ -53,5 +56,5 @@ void TForm1::paintEvent(QPaintEvent*)
     drawEdge(p, r.adjusted(1, 1, -1, -1), white, shadow);
     drawEdge(p, r.adjusted(2, 2, -2, -2), shadow, white);
     drawEdge(p, r.adjusted(3, 3, -3, -3), dark, light);
-    p.drawPixmap(kFrame + 3, kFrame + 3, QPixmap(QStringLiteral(":/mp3.png")));
+    p.drawPixmap(kFrame + 3, kFrame + 3, bild(QStringLiteral("mp3")));
 }

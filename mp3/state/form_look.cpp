@@ -2,6 +2,8 @@
 // labels, the coloured labels and fields, and the program icon.
 #include "TForm1.h"
 
+#include "pictures.h"
+
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
@@ -50,7 +52,7 @@ void titleLabel(QLabel* l, Qt::Alignment alignment, bool bold, const QColor& tex
 }
 }  // namespace
 
-void TForm1::aussehen_setzen()
+void TForm1::grundaussehen_setzen()
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kButtonFace);
@@ -58,8 +60,11 @@ void TForm1::aussehen_setzen()
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(pixelFont(11));
+}
 
-    const QIcon icon(QStringLiteral(":/mp3.png"));
+void TForm1::aussehen_setzen()
+{
+    const QIcon icon = bildIcon(QStringLiteral("mp3"));
     setWindowIcon(icon);
     TaskBarIcon1->setIcon(icon);
 
@@ -67,8 +72,8 @@ void TForm1::aussehen_setzen()
     titleLabel(SongL, Qt::AlignRight | Qt::AlignVCenter, true);
     titleLabel(bitrateL, Qt::AlignRight | Qt::AlignVCenter, false, kGrey);
 
-    rueckB->setIcon(QIcon(QStringLiteral(":/zurueck.png")));
-    vorB->setIcon(QIcon(QStringLiteral(":/vor.png")));
+    rueckB->setIcon(bildIcon(QStringLiteral("zurueck")));
+    vorB->setIcon(bildIcon(QStringLiteral("vor")));
 
     QFont exitFont = exitB->font();
     exitFont.setBold(true);
