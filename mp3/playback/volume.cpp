@@ -8,14 +8,41 @@
 #include <QFile>
 #include <QListWidget>
 #include <QSlider>
+#include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <fcntl.h>
+#include <future>
 
 namespace {
 constexpr std::uint32_t kStretchBytes = 100000;    // file bytes per measured stretch
 constexpr std::uint32_t kSampleBytes = 50000;      // decoded bytes asked of each stretch
 constexpr std::uint32_t kMeasureFlags =
     BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT | BASS_SAMPLE_MONO;
+// The part of a stretch that decoding 12,500 samples reads first.
+constexpr off_t kStretchHeadBytes = 16 * 1024;
+
+// Asks the kernel to start reading the heads of all four stretches at once, so that the disk
+// works on them while the first ones are decoded.
+void prefetchStretches(int fd, std::int64_t n)
+{
+    for (int k = 1; k <= 4; ++k)
+        posix_fadvise(fd, off_t(k * n), kStretchHeadBytes, POSIX_FADV_WILLNEED);
+}
+
+// The value of the stretch that starts at `offset`, from the samples decoded of it (none when
+// it cannot be opened or decoded). `kanal` holds the measuring stream while it exists.
+std::int64_t measureStretch(const QByteArray& path, std::int64_t offset, std::uint32_t& kanal)
+{
+    std::array<float, kSampleBytes / sizeof(float)> samples{};
+    kanal = BASS_StreamCreateFile(false, path.constData(), std::uint64_t(offset), kStretchBytes, kMeasureFlags);
+    const std::uint32_t bytes = BASS_ChannelGetData(kanal, samples.data(), kSampleBytes);
+    const std::size_t count = bytes == 0xFFFFFFFFu ? 0 : std::min<std::size_t>(bytes / sizeof(float), samples.size());
+    const std::int64_t value = levelling::stretchValue(std::span<const float>(samples.data(), count));
+    BASS_StreamFree(kanal);
+    kanal = 0;
+    return value;
+}
 }  // namespace
 
 bool TForm1::lauttest(int row)
@@ -32,19 +59,21 @@ bool TForm1::lauttest(int row)
         return false;
     }
     const std::int64_t n = file.size() / 5;
+    prefetchStretches(file.handle(), n);
     file.close();
 
     const QByteArray pfad = datei.toUtf8();
-    std::array<float, kSampleBytes / sizeof(float)> samples{};
-    std::int64_t summe = 0;
-    for (int k = 1; k <= 4; ++k) {
-        messkanal = BASS_StreamCreateFile(false, pfad.constData(), std::uint64_t(k * n), kStretchBytes, kMeasureFlags);
-        const std::uint32_t bytes = BASS_ChannelGetData(messkanal, samples.data(), kSampleBytes);
-        const std::size_t count = bytes == 0xFFFFFFFFu ? 0 : std::min<std::size_t>(bytes / sizeof(float), samples.size());
-        summe += levelling::stretchValue(std::span<const float>(samples.data(), count));
-        BASS_StreamFree(messkanal);
-        messkanal = 0;
-    }
+    // Stretches 1 and 2 are decoded on a pool thread while this thread decodes 3 and 4; the
+    // measurement is complete when both halves are.
+    std::promise<std::int64_t> ersteHaelfte;
+    std::future<std::int64_t> ersteWerte = ersteHaelfte.get_future();
+    QThreadPool::globalInstance()->start([&] {
+        std::uint32_t kanal = 0;
+        ersteHaelfte.set_value(measureStretch(pfad, n, kanal) + measureStretch(pfad, 2 * n, kanal));
+    });
+    std::int64_t summe = measureStretch(pfad, 3 * n, messkanal);
+    summe += measureStretch(pfad, 4 * n, messkanal);
+    summe += ersteWerte.get();
     LautLB[row] = QString::number(summe / 4);
     return true;
 }
