@@ -9,7 +9,7 @@
 
 namespace {
 // The window's state is read this often; only changes are signalled.
-constexpr int kPollMs = 200;
+constexpr int kPollMs = 500;
 // A position further than this from where playing on would have brought it is a jump.
 constexpr std::int64_t kJumpUs = 1000000;
 constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";

@@ -46,6 +46,9 @@ QSlider* slider(QWidget* parent, int min, int max, int value, int left, int top)
     s->setRange(min, max);
     s->setValue(value);
     s->setTickPosition(QSlider::NoTicks);
+    // Paints its own background: the position slider moves several times a second, and the
+    // window behind it need not be painted again each time.
+    s->setAutoFillBackground(true);
     return s;
 }
 
