@@ -4,7 +4,8 @@
 #   1. start-up to the first painted window and exit: `mp3` vs a bare Qt window of the same
 #      size (hyperfine, X server of the test services); target ratio <= 1.5
 #   2. peak memory (max RSS) of `mp3 song.mp3` playing for 5 s; target < 45 MB
-#   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`; target ratio <= 1.5
+#   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, three runs each,
+#      medians; target ratio <= 1.5
 # usage: bash bench/playback/bench.sh BUILD_DIR   (builds what it needs, starts the test services)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -46,7 +47,18 @@ read -r _ rss < <(LD_PRELOAD=$hook MP3_BENCH_SECONDS=5 measure "$player" "$work/
 read -r _ rss_ref < <(LD_PRELOAD=$hook measure "$reference")
 echo "mp3 max RSS $((rss / 1024)) MB (target < 45 MB); empty window $((rss_ref / 1024)) MB"
 
-echo "== CPU time of playing 30 s"
-read -r cpu_mp3 _ < <(LD_PRELOAD=$hook MP3_BENCH_SECONDS=31 measure "$player" "$work/song.mp3")
-read -r cpu_ref _ < <(measure mpg123 -q -o pulse "$work/song.mp3")
-python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'mp3 {a:.2f} s, mpg123 {b:.2f} s, ratio {a/b:.2f} (target <= 1.5)')" "$cpu_mp3" "$cpu_ref"
+echo "== CPU time of playing 30 s (three runs each, in turns; medians)"
+cpu_mp3=() cpu_ref=()
+for run in 1 2 3; do
+  read -r t _ < <(LD_PRELOAD=$hook MP3_BENCH_SECONDS=31 measure "$player" "$work/song.mp3")
+  cpu_mp3+=("$t")
+  read -r t _ < <(measure mpg123 -q -o pulse "$work/song.mp3")
+  cpu_ref+=("$t")
+done
+python3 - "${cpu_mp3[*]}" "${cpu_ref[*]}" <<'PY'
+import statistics, sys
+mp3 = [float(x) for x in sys.argv[1].split()]
+ref = [float(x) for x in sys.argv[2].split()]
+a, b = statistics.median(mp3), statistics.median(ref)
+print(f"mp3 {mp3} s, mpg123 {ref} s; medians {a:.2f} s and {b:.2f} s, ratio {a/b:.2f} (target <= 1.5)")
+PY
