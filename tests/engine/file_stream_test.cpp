@@ -90,6 +90,39 @@ TEST(FileStream, DecodingStreamEndsAtTheEndOfItsRange)
     EXPECT_EQ(BASS_ChannelGetData(h, buf.data(), 50000), 0u);
 }
 
+// A decoding stream with PRESCAN scans only when its length or a seek is first asked for,
+// which may be after it decoded part of its range: the length and the samples after a seek
+// are then the same as a stream asked at once.
+TEST(FileStream, DecodingStreamScannedLateGivesTheSameLengthAndSamples)
+{
+    EngineReset reset;
+    const std::string path = fixture("steps.mp3");
+    const std::uint32_t flags = BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT | BASS_SAMPLE_MONO;
+    const std::uint64_t target = 4 * 44100 * 7;  // 7 s of mono floats
+    auto samplesAfterSeek = [&](bool decodeFirst, std::uint64_t* length) {
+        std::uint32_t h = BASS_StreamCreateFile(false, path.c_str(), 0, 0, flags);
+        EXPECT_NE(h, 0u);
+        std::vector<float> buf(12500);
+        if (decodeFirst) {
+            EXPECT_EQ(BASS_ChannelGetData(h, buf.data(), 50000), 50000u);
+        }
+        *length = BASS_ChannelGetLength(h);
+        EXPECT_TRUE(BASS_ChannelSetPosition(h, target));
+        EXPECT_EQ(BASS_ChannelGetPosition(h), target);
+        EXPECT_EQ(BASS_ChannelGetData(h, buf.data(), 50000), 50000u);
+        BASS_StreamFree(h);
+        return buf;
+    };
+    std::uint64_t lateLength = 0, earlyLength = 0;
+    const std::vector<float> late = samplesAfterSeek(true, &lateLength);
+    const std::vector<float> early = samplesAfterSeek(false, &earlyLength);
+    std::uint32_t played = BASS_StreamCreateFile(false, path.c_str(), 0, 0, 0);
+    ASSERT_NE(played, 0u);
+    EXPECT_EQ(lateLength, earlyLength);
+    EXPECT_EQ(lateLength / 4, BASS_ChannelGetLength(played) / 4) << "frames of mono floats vs 16-bit stereo";
+    EXPECT_EQ(late, early);
+}
+
 TEST(FileStream, PositionIsExactWhileNotPlaying)
 {
     EngineReset reset;
