@@ -6,7 +6,7 @@
 namespace {
 
 template <typename Function>
-bool bind(void* library, const char* name, Function& function)
+bool bindSymbol(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;
@@ -19,21 +19,21 @@ bool load(CurlLibrary& api)
     if (!library)
         return false;
     CURLcode (*globalInit)(long) = nullptr;
-    return bind(library, "curl_global_init", globalInit) &&
-           bind(library, "curl_easy_init", api.easy_init) &&
-           bind(library, "curl_easy_setopt", api.easy_setopt) &&
-           bind(library, "curl_easy_perform", api.easy_perform) &&
-           bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
-           bind(library, "curl_slist_append", api.slist_append) &&
-           bind(library, "curl_slist_free_all", api.slist_free_all) &&
-           bind(library, "curl_multi_init", api.multi_init) &&
-           bind(library, "curl_multi_add_handle", api.multi_add_handle) &&
-           bind(library, "curl_multi_remove_handle", api.multi_remove_handle) &&
-           bind(library, "curl_multi_perform", api.multi_perform) &&
-           bind(library, "curl_multi_poll", api.multi_poll) &&
-           bind(library, "curl_multi_info_read", api.multi_info_read) &&
-           bind(library, "curl_multi_wakeup", api.multi_wakeup) &&
-           bind(library, "curl_multi_cleanup", api.multi_cleanup) &&
+    return bindSymbol(library, "curl_global_init", globalInit) &&
+           bindSymbol(library, "curl_easy_init", api.easy_init) &&
+           bindSymbol(library, "curl_easy_setopt", api.easy_setopt) &&
+           bindSymbol(library, "curl_easy_perform", api.easy_perform) &&
+           bindSymbol(library, "curl_easy_cleanup", api.easy_cleanup) &&
+           bindSymbol(library, "curl_slist_append", api.slist_append) &&
+           bindSymbol(library, "curl_slist_free_all", api.slist_free_all) &&
+           bindSymbol(library, "curl_multi_init", api.multi_init) &&
+           bindSymbol(library, "curl_multi_add_handle", api.multi_add_handle) &&
+           bindSymbol(library, "curl_multi_remove_handle", api.multi_remove_handle) &&
+           bindSymbol(library, "curl_multi_perform", api.multi_perform) &&
+           bindSymbol(library, "curl_multi_poll", api.multi_poll) &&
+           bindSymbol(library, "curl_multi_info_read", api.multi_info_read) &&
+           bindSymbol(library, "curl_multi_wakeup", api.multi_wakeup) &&
+           bindSymbol(library, "curl_multi_cleanup", api.multi_cleanup) &&
            globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 

@@ -135,10 +135,7 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
 
     QTemporaryDir data;
-    FormEnvironment env;
-    env.programFolder = data.path() + u'/';
-    env.dataFolder = env.programFolder;
-    env.instanceChannel = QStringLiteral("mp3-bench-%1").arg(getpid());
+    FormEnvironment env = FormEnvironment::inFolder(data.path() + u'/', QStringLiteral("mp3-bench-%1").arg(getpid()));
     env.soundOutput = false;
     TForm1 form(env);
     form.show();

@@ -71,10 +71,8 @@ int main(int argc, char** argv)
     const int runs = std::atoi(argv[3]);
 
     QTemporaryDir dir;
-    FormEnvironment env;
-    env.programFolder = dir.path() + u'/';
-    env.dataFolder = env.programFolder;
-    env.instanceChannel = QStringLiteral("mp3-bench-") + QUuid::createUuid().toString(QUuid::Id128);
+    const FormEnvironment env = FormEnvironment::inFolder(
+        dir.path() + u'/', QStringLiteral("mp3-bench-") + QUuid::createUuid().toString(QUuid::Id128));
     TForm1 form(env);
     form.FormCreate();
     form.volumeTB->setValue(20);

@@ -40,13 +40,23 @@ void TForm1::SLladenClick() { playfileladen(); }
 
 void TForm1::SLspeichernClick() { playfileschreiben(); }
 
+// Asks for a playlist file to load or save; the chosen one and its folder are the dialog's
+// start next time. Empty when the dialog was cancelled.
+QString TForm1::playlist_waehlen(bool speichern)
+{
+    const QString datei = playlist_dialog(speichern, playlist_ordner, playlist_datei);
+    if (!datei.isEmpty()) {
+        playlist_datei = datei;
+        playlist_ordner = folderOf(datei);
+    }
+    return datei;
+}
+
 void TForm1::playfileladen()
 {
-    const QString datei = playlist_dialog(false, playlist_ordner, playlist_datei);
+    const QString datei = playlist_waehlen(false);
     if (datei.isEmpty())
         return;
-    playlist_datei = datei;
-    playlist_ordner = folderOf(datei);
     const QList<QByteArray> zeilen = readTextLines(datei);
     QString fehlend;
     for (const QByteArray& bytes : zeilen) {
@@ -65,11 +75,9 @@ void TForm1::playfileladen()
 
 void TForm1::playfileschreiben()
 {
-    const QString datei = playlist_dialog(true, playlist_ordner, playlist_datei);
+    const QString datei = playlist_waehlen(true);
     if (datei.isEmpty())
         return;
-    playlist_datei = datei;
-    playlist_ordner = folderOf(datei);
     QList<QByteArray> zeilen;
     for (int row = 0; row < songLB->count() && row < dateinamenLB.size(); ++row)
         zeilen.append(QFile::encodeName(dateinamenLB.at(row)));

@@ -164,6 +164,7 @@ public:
     void SLspeichernClick();
     void playfileladen();
     void playfileschreiben();
+    QString playlist_waehlen(bool speichern);
     // Shows the load (speichern false) or save dialog in a folder with a file name; returns
     // the chosen file or "" when cancelled. Tests replace it.
     std::function<QString(bool speichern, const QString& ordner, const QString& datei)> playlist_dialog;

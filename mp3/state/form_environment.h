@@ -15,4 +15,15 @@ struct FormEnvironment {
     QString instanceChannel;  // local socket name of the running player
     QString stationListUrl = QString::fromLatin1(kStationListUrl);
     bool soundOutput = true;  // false: the engine's output is not initialised
+
+    // A private set-up for tests and benchmarks: `folder` (ending in "/") as program and data
+    // folder, a hand-off channel of its own.
+    static FormEnvironment inFolder(const QString& folder, const QString& channel)
+    {
+        FormEnvironment env;
+        env.programFolder = folder;
+        env.dataFolder = folder;
+        env.instanceChannel = channel;
+        return env;
+    }
 };

@@ -9,11 +9,9 @@
 FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString stationListUrl)
 {
     setErrorPresenter([this](const QString& text) { errors.append(text); });
-    FormEnvironment env;
-    env.programFolder = folder();
-    env.dataFolder = folder();
+    FormEnvironment env =
+        FormEnvironment::inFolder(folder(), QStringLiteral("mp3-test-") + QUuid::createUuid().toString(QUuid::Id128));
     env.arguments = std::move(arguments);
-    env.instanceChannel = QStringLiteral("mp3-test-") + QUuid::createUuid().toString(QUuid::Id128);
     env.stationListUrl = stationListUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9/download/mp3.snd")
                                                   : stationListUrl;
     env.soundOutput = soundOutput;
