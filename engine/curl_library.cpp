@@ -1,16 +1,10 @@
 #include "curl_library.h"
 
-#include <dlfcn.h>
+#include "dynamic_symbols.h"
+
 #include <mutex>
 
 namespace {
-
-template <typename Function>
-bool bindSymbol(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 bool load(CurlLibrary& api)
 {

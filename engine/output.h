@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+struct PulseLibrary;
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
@@ -32,6 +33,7 @@ private:
     bool waitReady(bool stream);
     double latencySeconds();
 
+    const PulseLibrary* pulse_ = nullptr;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;

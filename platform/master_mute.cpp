@@ -1,10 +1,6 @@
 #include "master_mute.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/mainloop.h>
-#include <pulse/operation.h>
+#include "pulse_library.h"
 
 #include <chrono>
 #include <functional>
@@ -19,16 +15,16 @@ constexpr auto kTimeout = std::chrono::seconds(3);
 // One connection to the sound server on a private main loop, run until a step is done.
 class Session::Connection {
 public:
-    Connection()
+    explicit Connection(const PulseLibrary& pulse) : pulse_(pulse)
     {
-        loop_ = pa_mainloop_new();
-        context_ = pa_context_new(pa_mainloop_get_api(loop_), "mp3 master mute");
+        loop_ = pulse_.mainloop_new();
+        context_ = pulse_.context_new(pulse_.mainloop_get_api(loop_), "mp3 master mute");
     }
     ~Connection()
     {
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        pa_mainloop_free(loop_);
+        pulse_.context_disconnect(context_);
+        pulse_.context_unref(context_);
+        pulse_.mainloop_free(loop_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -36,15 +32,15 @@ public:
     // 0 when connected, else the error number.
     int connect()
     {
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return pa_context_errno(context_);
+        if (pulse_.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return pulse_.context_errno(context_);
         const bool ready = iterateUntil([this] {
-            const pa_context_state_t s = pa_context_get_state(context_);
+            const pa_context_state_t s = pulse_.context_get_state(context_);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         });
         if (!ready)
             return PA_ERR_TIMEOUT;
-        return pa_context_get_state(context_) == PA_CONTEXT_READY ? 0 : errorOr(PA_ERR_CONNECTIONREFUSED);
+        return pulse_.context_get_state(context_) == PA_CONTEXT_READY ? 0 : errorOr(PA_ERR_CONNECTIONREFUSED);
     }
 
     // Runs an operation to its end; 0 or the error number.
@@ -52,15 +48,16 @@ public:
     {
         if (!op)
             return errorOr(PA_ERR_UNKNOWN);
-        const bool done = iterateUntil([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
-        pa_operation_unref(op);
+        const bool done = iterateUntil([this, op] { return pulse_.operation_get_state(op) != PA_OPERATION_RUNNING; });
+        pulse_.operation_unref(op);
         return done ? 0 : PA_ERR_TIMEOUT;
     }
 
+    const PulseLibrary& pulse() const { return pulse_; }
     pa_context* context() const { return context_; }
     int errorOr(int fallback) const
     {
-        const int e = pa_context_errno(context_);
+        const int e = pulse_.context_errno(context_);
         return e != 0 ? e : fallback;
     }
 
@@ -71,13 +68,14 @@ private:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            pa_mainloop_prepare(loop_, 100 * 1000);
-            pa_mainloop_poll(loop_);
-            pa_mainloop_dispatch(loop_);
+            pulse_.mainloop_prepare(loop_, 100 * 1000);
+            pulse_.mainloop_poll(loop_);
+            pulse_.mainloop_dispatch(loop_);
         }
         return true;
     }
 
+    const PulseLibrary& pulse_;
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
 };
@@ -102,7 +100,10 @@ Session::~Session() = default;
 
 int Session::open()
 {
-    connection_ = std::make_unique<Connection>();
+    const PulseLibrary* pulse = pulseLibrary();
+    if (!pulse)
+        return PA_ERR_NOTSUPPORTED;
+    connection_ = std::make_unique<Connection>(*pulse);
     return connection_->connect();
 }
 
@@ -116,7 +117,7 @@ int Session::findDefaultSink(std::string* sink)
         if (info && info->default_sink_name)
             *static_cast<std::string*>(userdata) = info->default_sink_name;
     };
-    if (const int e = c.finish(pa_context_get_server_info(c.context(), onInfo, &name)))
+    if (const int e = c.finish(c.pulse().context_get_server_info(c.context(), onInfo, &name)))
         return e;
     if (name.empty())
         return PA_ERR_NOENTITY;
@@ -130,7 +131,7 @@ int Session::setSinkMute(const std::string& sink, bool on)
         return PA_ERR_BADSTATE;
     Connection& c = *connection_;
     SuccessResult result;
-    pa_operation* op = pa_context_set_sink_mute_by_name(c.context(), sink.c_str(), on ? 1 : 0, onSuccess, &result);
+    pa_operation* op = c.pulse().context_set_sink_mute_by_name(c.context(), sink.c_str(), on ? 1 : 0, onSuccess, &result);
     if (const int e = c.finish(op))
         return e;
     return result.ok ? 0 : c.errorOr(PA_ERR_NOENTITY);
@@ -152,7 +153,7 @@ int Session::getSinkMute(const std::string& sink, bool* on)
             f->mute = info->mute != 0;
         }
     };
-    if (const int e = c.finish(pa_context_get_sink_info_by_name(c.context(), sink.c_str(), onInfo, &found)))
+    if (const int e = c.finish(c.pulse().context_get_sink_info_by_name(c.context(), sink.c_str(), onInfo, &found)))
         return e;
     if (!found.seen)
         return c.errorOr(PA_ERR_NOENTITY);
