@@ -12,6 +12,15 @@
 namespace {
 constexpr char kEndOfFile = 26;
 
+// True when the file at `target` holds exactly `data`.
+bool holdsAlready(const QByteArray& target, const QByteArray& data)
+{
+    QFile file(QFile::decodeName(target));
+    if (file.size() != data.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == data;
+}
+
 int errnoOf(const QFile& file)
 {
     switch (file.error()) {
@@ -88,6 +97,9 @@ void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines
         data += line;
         data += "\r\n";
     }
+    // Saving what the file holds already changes nothing and spares the disk a flush.
+    if (holdsAlready(target, data))
+        return;
 
     // The temporary file gets the usual mode of a new file (0666 less the umask).
     static std::atomic<unsigned> counter{0};

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& data)
@@ -130,6 +131,33 @@ TEST(Settings, WrittenNineLinesAreReadBack)
     EXPECT_EQ(zweite->pos(), QPoint(-300, 80));
     EXPECT_EQ(zweite->playlist_ordner, QStringLiteral("/listen/"));
     EXPECT_TRUE(zweite.errors.isEmpty());
+}
+
+// Saving settings the file already holds leaves the file alone (no new file, no flush);
+// a change replaces it.
+TEST(Settings, UnchangedSettingsLeaveTheFileAloneAndAChangeReplacesIt)
+{
+    FormFixture f({}, false);
+    f.start();
+    const QByteArray path = QFile::encodeName(f.dataPath(QStringLiteral("mp3.ini")));
+    f->schreibeini();
+    struct stat first {};
+    ASSERT_EQ(stat(path.constData(), &first), 0);
+    const QByteArray written = readFile(QFile::decodeName(path));
+
+    f->schreibeini();
+    struct stat again {};
+    ASSERT_EQ(stat(path.constData(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino);
+    EXPECT_EQ(readFile(QFile::decodeName(path)), written);
+
+    f->move(-300, 80);
+    f->schreibeini();
+    struct stat changed {};
+    ASSERT_EQ(stat(path.constData(), &changed), 0);
+    EXPECT_NE(changed.st_ino, first.st_ino);
+    EXPECT_TRUE(readFile(QFile::decodeName(path)).contains("\r\n-300\r\n80\r\n"));
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
 }
 
 // A write that fails half-way (here: the file size limit) reports the error and leaves
