@@ -8,6 +8,7 @@
 #include "textfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,8 @@ void TForm1::radiosenderLBClick()
 
 QString TForm1::download_datei(const QString& name) const
 {
+    if (!download_ordner)
+        download_ordner = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mp3-XXXXXX"));
     return download_ordner->filePath(name);
 }
 

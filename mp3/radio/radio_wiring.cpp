@@ -5,10 +5,8 @@
 #include "http_get.h"
 #include "list_hooks.h"
 
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -23,7 +21,6 @@ HttpGet* downloader(QObject* parent)
 
 void TForm1::wireRadio()
 {
-    download_ordner = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mp3-XXXXXX"));
     HTTPGet1 = downloader(this);
     HTTPGet2 = downloader(this);
     connect(HTTPGet1, &HttpGet::doneFile, this,

@@ -246,10 +246,10 @@ public:
     void senderspeichernBClick();
     void senderlisteexitBClick();
 
-    // Private folder of the downloads (its files are deleted after use, the folder with
-    // the window).
+    // Private folder of the downloads, made on the first one (its files are deleted after
+    // use, the folder with the window).
     QString download_datei(const QString& name) const;
-    std::shared_ptr<QTemporaryDir> download_ordner;
+    mutable std::shared_ptr<QTemporaryDir> download_ordner;
 
     // ---- Settings, single instance, keys, hot keys, tray -----------------------------
     // Settings file mp3.ini (mp3/shell/settings.cpp).
