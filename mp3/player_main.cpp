@@ -1,6 +1,7 @@
 // The player: loaded by the program entry when no player runs yet.
 #include "state/TForm1.h"
 
+#include "engine.h"
 #include "error.h"
 #include "guarded_application.h"
 #include "shell/instance_channel.h"
@@ -9,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <fontconfig/fontconfig.h>
+#include <memory>
+#include <thread>
 
 namespace {
 // The program's own folder when it already holds mp3.ini or mp3.snd (a portable copy),
@@ -23,18 +29,32 @@ QString datenordner(const QString& programmordner)
 
 extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, char** argv)
 {
+    // Work that needs no window runs beside the building of it: reading the font
+    // configuration, and connecting to the sound server (the start-up's own BASS_Init then
+    // finds the engine ready, or waits for it, or tries again when this failed).
+    std::jthread fonts([] { FcInit(); });
     GuardedApplication app(argc, argv);
+    std::jthread audio([] { BASS_Init(-1, 44100, 0, nullptr, nullptr); });
     FormEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath() + u'/';
     env.dataFolder = datenordner(env.programFolder);
     env.instanceChannel = instanceChannelName();
     QDir().mkpath(env.dataFolder);
     env.arguments = app.arguments().mid(1);
-    TForm1 form(env);
+    fonts.join();
+    auto form = std::make_unique<TForm1>(env);
     // An error in a step of the start-up is shown; the window opens all the same.
-    guarded([&form] { form.FormCreate(); });
-    form.show();
+    guarded([&form] { form->FormCreate(); });
+    audio.join();
+    form->show();
     // The desktop's media controls reach the player over the session bus, when there is one.
-    const auto mediaControl = MprisService::publish(form, QDBusConnection::sessionBus());
-    return app.exec();
+    auto mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus());
+    const int result = app.exec();
+    // Closing released the engine, the keys and the mute; destroying the window saves the
+    // settings and removes the downloads. What is left is memory and connections, which
+    // the system ends at once: the process leaves without taking them down one by one.
+    mediaControl.reset();
+    form.reset();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -4,6 +4,7 @@
 
 #include "pictures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
@@ -59,6 +60,9 @@ void TForm1::grundaussehen_setzen()
     pal.setColor(QPalette::Button, kButtonFace);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The program's dialogs and every control take the window's font; text laid out before a
+    // control gets its font then needs no second face.
+    QApplication::setFont(pixelFont(11));
     setFont(pixelFont(11));
 }
 
