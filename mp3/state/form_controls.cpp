@@ -2,6 +2,8 @@
 // states. Looks (colours, fonts, pictures) and behaviour belong to the subsystems.
 #include "TForm1.h"
 
+#include "track_slider.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileSystemModel>
@@ -14,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeView>
@@ -42,7 +43,7 @@ QPushButton* button(QWidget* parent, const QString& text, int left, int top, int
 
 QSlider* slider(QWidget* parent, int min, int max, int value, int left, int top)
 {
-    auto* s = place(new QSlider(Qt::Horizontal, parent), left, top, 150, 25);
+    auto* s = place(new TrackSlider(parent), left, top, 150, 25);
     s->setRange(min, max);
     s->setValue(value);
     s->setTickPosition(QSlider::NoTicks);
