@@ -33,6 +33,11 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // configuration, and connecting to the sound server (the start-up's own BASS_Init then
     // finds the engine ready, or waits for it, or tries again when this failed).
     std::jthread fonts([] { FcInit(); });
+    // The window repaints small parts several times a second (the position slider). Drawn
+    // through shared memory, each such repaint first waits for the X server to have read
+    // the last one; sent over the connection, it does not wait.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     GuardedApplication app(argc, argv);
     std::jthread audio([] { BASS_Init(-1, 44100, 0, nullptr, nullptr); });
     FormEnvironment env;
