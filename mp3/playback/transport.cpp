@@ -22,6 +22,9 @@ constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
 
 void TForm1::playbild_zeigen(const QString& name)
 {
+    // The position timer shows "start" on every tick while stopped: only a change repaints.
+    if (name == playbild)
+        return;
     playbild = name;
     PlayB->setIcon(bildIcon(name));
 }
