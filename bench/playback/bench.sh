@@ -4,7 +4,7 @@
 #   1. start-up to the first painted window and exit: `mp3` vs a bare Qt window of the same
 #      size (hyperfine, X server of the test services); target ratio <= 1.5
 #   2. peak memory (max RSS) of `mp3 song.mp3` playing for 5 s; target < 45 MB
-#   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, three runs each,
+#   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, five runs each,
 #      medians; target ratio <= 1.5
 # usage: bash bench/playback/bench.sh BUILD_DIR   (builds what it needs, starts the test services)
 set -euo pipefail
@@ -47,9 +47,9 @@ read -r _ rss < <(LD_PRELOAD=$hook MP3_BENCH_SECONDS=5 measure "$player" "$work/
 read -r _ rss_ref < <(LD_PRELOAD=$hook measure "$reference")
 echo "mp3 max RSS $((rss / 1024)) MB (target < 45 MB); empty window $((rss_ref / 1024)) MB"
 
-echo "== CPU time of playing 30 s (three runs each, in turns; medians)"
+echo "== CPU time of playing 30 s (five runs each, in turns; medians)"
 cpu_mp3=() cpu_ref=()
-for run in 1 2 3; do
+for run in 1 2 3 4 5; do
   read -r t _ < <(LD_PRELOAD=$hook MP3_BENCH_SECONDS=31 measure "$player" "$work/song.mp3")
   cpu_mp3+=("$t")
   read -r t _ < <(measure mpg123 -q -o pulse "$work/song.mp3")
