@@ -7,8 +7,10 @@
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,10 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // the system ends at once: the process leaves without taking them down one by one.
     mediaControl.reset();
     form.reset();
+    // Text the player put on the clipboard is handed to the desktop's clipboard manager when
+    // the application is taken down: then the normal way out.
+    if (QGuiApplication::clipboard()->ownsClipboard())
+        return result;
     std::fflush(nullptr);
     std::_Exit(result);
 }
