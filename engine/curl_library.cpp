@@ -2,8 +2,6 @@
 
 #include "dynamic_symbols.h"
 
-#include <mutex>
-
 namespace {
 
 bool load(CurlLibrary& api)
@@ -36,8 +34,7 @@ bool load(CurlLibrary& api)
 const CurlLibrary* curlLibrary()
 {
     static CurlLibrary api;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = load(api); });
+    // A static's initialisation runs once, even when threads race to it.
+    static const bool loaded = load(api);
     return loaded ? &api : nullptr;
 }

@@ -2,8 +2,6 @@
 
 #include "dynamic_symbols.h"
 
-#include <mutex>
-
 namespace {
 
 bool load(PulseLibrary& api)
@@ -22,8 +20,7 @@ bool load(PulseLibrary& api)
 const PulseLibrary* pulseLibrary()
 {
     static PulseLibrary api;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = load(api); });
+    // A static's initialisation runs once, even when threads race to it.
+    static const bool loaded = load(api);
     return loaded ? &api : nullptr;
 }
