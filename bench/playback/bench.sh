@@ -2,7 +2,8 @@
 # Whole-process benchmarks of the player program against references measured in the same run.
 # A preloaded hook closes each program's window at its first paint, or MP3_BENCH_SECONDS later.
 #   1. start-up to the first painted window and exit: `mp3` vs a bare Qt window of the same
-#      size (hyperfine, X server of the test services); target ratio <= 1.5
+#      size (hyperfine, four rounds of ten runs each in turns, X server of the test services);
+#      target ratio <= 1.5
 #   2. peak memory (max RSS) of `mp3 song.mp3` playing for 5 s; target < 45 MB
 #   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, five runs each,
 #      medians; target ratio <= 1.5
@@ -27,14 +28,22 @@ lame --quiet -b 128 "$work/song.wav" "$work/song.mp3"
 rm "$work/song.wav"
 
 echo "== start-up to first paint and exit"
-LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 40 --export-json "$work/startup.json" "$reference" "$player" >/dev/null
-python3 - "$work/startup.json" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-ref, mp3 = r[0], r[1]
-print(f"empty window {ref['mean']*1000:.1f} ms (median {ref['median']*1000:.1f}), "
-      f"mp3 {mp3['mean']*1000:.1f} ms (median {mp3['median']*1000:.1f}), "
-      f"ratio of means {mp3['mean']/ref['mean']:.2f}, of medians {mp3['median']/ref['median']:.2f} (target <= 1.5)")
+# Four rounds of ten runs each, the two programs in turns, so that a few seconds of other load
+# on the machine fall on both sides.
+for round in 1 2 3 4; do
+  LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 10 --export-json "$work/startup$round.json" "$reference" "$player" >/dev/null 2>&1
+done
+python3 - "$work"/startup?.json <<'PY'
+import json, statistics, sys
+ref, mp3 = [], []
+for name in sys.argv[1:]:
+    r = json.load(open(name))["results"]
+    ref += r[0]["times"]
+    mp3 += r[1]["times"]
+m = lambda xs: statistics.mean(xs) * 1000
+md = lambda xs: statistics.median(xs) * 1000
+print(f"empty window {m(ref):.1f} ms (median {md(ref):.1f}), mp3 {m(mp3):.1f} ms (median {md(mp3):.1f}), "
+      f"ratio of means {m(mp3)/m(ref):.2f}, of medians {md(mp3)/md(ref):.2f} (target <= 1.5)")
 PY
 
 measure() { # command... -> "user+sys-seconds max-rss-kB"
