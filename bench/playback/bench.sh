@@ -31,7 +31,7 @@ echo "== start-up to first paint and exit"
 # Four rounds of ten runs each, the two programs in turns, so that a few seconds of other load
 # on the machine fall on both sides.
 for round in 1 2 3 4; do
-  LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 10 --export-json "$work/startup$round.json" "$reference" "$player" >/dev/null 2>&1
+  LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 10 --export-json "$work/startup$round.json" "$reference" "$player" >/dev/null
 done
 python3 - "$work"/startup?.json <<'PY'
 import json, statistics, sys
