@@ -53,6 +53,11 @@ for page in "$work"/root/usr/share/man/man1/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
+# The AppStream entry offers the MIME types the desktop entry opens, each on its own.
+desktop_types=$(sed -n 's/^MimeType=//p' "$work/root/usr/share/applications/mp3.desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+metainfo_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$work"/root/usr/share/metainfo/*.metainfo.xml | sort)
+[ -n "$desktop_types" ] && [ "$desktop_types" = "$metainfo_types" ] ||
+  fail "the AppStream entry's MIME types ($metainfo_types) are not the desktop entry's ($desktop_types)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libcurl4 libpulse0 libmpg123-0 libqt6widgets6 qt6-qpa-plugins; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
