@@ -94,7 +94,7 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISP
 player=$!
 window=""
 for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --pid "$player" --classname mp3 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --all --onlyvisible --pid "$player" --classname mp3 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   kill -0 "$player" 2>/dev/null || fail "the player ended before its window showed: $(cat "$work/player.log")"
   sleep 0.1
