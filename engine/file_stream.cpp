@@ -36,8 +36,12 @@ FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file) : Cha
 
 std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool& exhausted)
 {
-    if (converter_.outRate() != outRate || converter_.inRate() != file_->rate() || converter_.inChannels() != file_->channels())
+    if (converter_.outRate() != outRate || converter_.inRate() != file_->rate() || converter_.inChannels() != file_->channels()) {
         converter_.setFormat(file_->rate(), file_->channels(), outRate);
+        primed_ = false;
+    }
+    if (!primed_)
+        primeConverter();
     std::size_t done = 0;
     exhausted = false;
     while (done < frames) {
@@ -48,6 +52,11 @@ std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool
             decoded_.resize(kChunkFrames * std::size_t(file_->channels()));
             std::size_t got = file_->read(decoded_.data(), kChunkFrames);
             if (got == 0) {
+                if (!drained_) {
+                    drained_ = true;
+                    converter_.drain(pending_);
+                    continue;
+                }
                 exhausted = true;
                 break;
             }
@@ -63,6 +72,24 @@ std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool
     if (exhausted && file_->frames() >= 0)
         position_ = double(file_->frames());
     return done;
+}
+
+void FileStream::primeConverter()
+{
+    primed_ = true;
+    const std::int64_t start = file_->tell();
+    const std::size_t history = converter_.historyFrames(std::size_t(std::max<std::int64_t>(start, 0)));
+    if (history == 0 || !file_->seek(start - std::int64_t(history)))
+        return;
+    decoded_.resize(history * std::size_t(file_->channels()));
+    std::size_t got = 0;
+    while (got < history) {
+        std::size_t n = file_->read(decoded_.data() + got * std::size_t(file_->channels()), history - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    converter_.prime(decoded_.data(), got);
 }
 
 std::uint64_t FileStream::length() const
@@ -84,6 +111,8 @@ bool FileStream::seekFrames(std::int64_t frame)
     if (!file_->seek(frame))
         return false;
     converter_.reset();
+    primed_ = false;
+    drained_ = false;
     pending_.clear();
     pendingAt_ = 0;
     position_ = double(file_->tell());

@@ -29,6 +29,9 @@ public:
 
 private:
     explicit FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file);
+    // Feeds the converter the frames before the decoder's position, so that the first
+    // converted frames from it are exact.
+    void primeConverter();
 
     std::unique_ptr<Mp3File> file_;
     Converter converter_;
@@ -36,4 +39,6 @@ private:
     std::vector<float> pending_;   // converted stereo frames not yet rendered
     std::size_t pendingAt_ = 0;    // first unrendered sample in pending_
     double position_ = 0;          // source frames rendered (or delivered to GetData)
+    bool primed_ = false;          // the converter has its history for the decoder's position
+    bool drained_ = false;         // the converter gave out its tail after the last frame
 };
