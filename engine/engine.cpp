@@ -105,7 +105,8 @@ std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t of
 {
     if (mem)
         return 0;  // streams from memory are not offered
-    auto stream = FileStream::open(file, offset, length, flags);
+    int rate = engine().initialized ? engine().output.rate() : 44100;
+    auto stream = FileStream::open(file, offset, length, flags, rate);
     return stream ? registry().add(std::move(stream)) : 0;
 }
 

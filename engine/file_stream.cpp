@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t kChunkFrames = 4096;
 }
 
-std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
+std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags,
+                                             int outRate)
 {
     if (!path || !*path)
         return nullptr;
@@ -26,12 +27,15 @@ std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t off
     auto file = Mp3File::open(path, options);
     if (!file)
         return nullptr;
-    return std::shared_ptr<FileStream>(new FileStream(flags, std::move(file)));
+    return std::shared_ptr<FileStream>(new FileStream(flags, std::move(file), outRate));
 }
 
-FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file) : Channel(flags), file_(std::move(file))
+FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file, int outRate)
+    : Channel(flags), file_(std::move(file))
 {
     clock.reset(0);
+    if (!decoding())
+        converter_.setFormat(file_->rate(), file_->channels(), outRate);
 }
 
 std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool& exhausted)

@@ -11,8 +11,10 @@
 
 class FileStream : public Channel {
 public:
-    // nullptr when the file cannot be opened or decoded.
-    static std::shared_ptr<FileStream> open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
+    // nullptr when the file cannot be opened or decoded. `outRate`: the output's rate, which a
+    // played stream's converter is set up for here rather than in the output's callback.
+    static std::shared_ptr<FileStream> open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags,
+                                            int outRate);
 
     std::size_t render(float* out, std::size_t frames, int outRate, bool& exhausted) override;
     double renderedPosition() const override { return position_; }
@@ -28,7 +30,7 @@ public:
     void stopPulling(double heard) override;
 
 private:
-    explicit FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file);
+    FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file, int outRate);
     // Feeds the converter the frames before the decoder's position, so that the first
     // converted frames from it are exact.
     void primeConverter();

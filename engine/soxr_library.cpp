@@ -2,6 +2,8 @@
 
 #include "dynamic_symbols.h"
 
+#include <cstddef>
+
 namespace {
 
 bool load(SoxrLibrary& api)
@@ -15,12 +17,26 @@ bool load(SoxrLibrary& api)
 #undef MP3_SOXR_BIND
 }
 
+// The first resampler of a process builds the library's shared tables, which takes tens of
+// milliseconds: done here, on the thread that loads the library, not in the output's callback.
+void warmUp(const SoxrLibrary& api)
+{
+    soxr_t resampler = api.soxr_create(48000, 44100, 2, nullptr, nullptr, nullptr, nullptr);
+    if (!resampler)
+        return;
+    float in[2 * 512] = {}, out[2 * 1024];
+    std::size_t used = 0, made = 0;
+    api.soxr_process(resampler, in, 512, &used, out, 1024, &made);
+    api.soxr_process(resampler, nullptr, 0, nullptr, out, 1024, &made);
+    api.soxr_delete(resampler);
+}
+
 }  // namespace
 
 const SoxrLibrary* soxrLibrary()
 {
     static SoxrLibrary api;
     // A static's initialisation runs once, even when threads race to it.
-    static const bool loaded = load(api);
+    static const bool loaded = load(api) && (warmUp(api), true);
     return loaded ? &api : nullptr;
 }
