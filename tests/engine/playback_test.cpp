@@ -1,12 +1,15 @@
 // Files played through the sound server's null sink, heard at its monitor.
 #include "engine_test_util.h"
 #include "sink_capture.h"
+#include "spectrum.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
 
 using testsupport::Capture;
 using testsupport::SinkCapture;
+using testsupport::largestStep;
+using testsupport::soundBesideTone;
 
 namespace {
 
@@ -129,4 +132,57 @@ TEST_F(Playback, StreamWithoutAutoFreeStopsAtItsEndAndStays)
     runEventsFor(400);
     EXPECT_NEAR(positionSeconds(h), 0.4, 0.15);
     EXPECT_TRUE(BASS_StreamFree(h));
+}
+
+TEST_F(Playback, OtherRatesArriveWithoutFalseTones)
+{
+    // Tones near the top of their band, whose images and aliases a poor converter puts within
+    // hearing. The cleanest of several stretches counts, as a sound server that misses a
+    // refill on a loaded machine spoils a stretch with a gap of its own.
+    const PitchCase cases[] = {{"high22k.mp3", 8000}, {"high48k.mp3", 15000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::uint32_t h = BASS_StreamCreateFile(false, fixture(c.file).c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(h, false));
+        runEventsFor(1800);
+        Capture heard = lastHeard(1.2);
+        for (int ch = 0; ch < 2; ++ch) {
+            EXPECT_NEAR(heard.peak(ch), 0.5 * 32768, 0.08 * 32768) << "channel " << ch;
+            double cleanest = 0;
+            for (double from = 0; from + 0.2 <= heard.seconds(); from += 0.2)
+                cleanest = std::min(cleanest, soundBesideTone(heard.slice(from, from + 0.2), ch, c.frequency));
+            EXPECT_LT(cleanest, -75) << "channel " << ch;
+        }
+        EXPECT_TRUE(BASS_StreamFree(h));
+    }
+}
+
+TEST_F(Playback, SeekInAConvertedStreamStartsCleanlyAtTheNewPlace)
+{
+    // A 500 Hz tone at 48 kHz: its rising zero crossings lie at multiples of 96 frames.
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("low48k.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(700);
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    runEventsFor(400);
+    ASSERT_TRUE(lastHeard(0.2).isSilent());
+    const double pausedAt = capture.snapshot().seconds();
+    const std::uint64_t target = 96000 * 2 * 2;  // 2 s of 16-bit stereo at 48 kHz
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, target));
+    EXPECT_EQ(BASS_ChannelGetPosition(h), target);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(700);
+    EXPECT_NEAR(positionSeconds(h), 2.7, 0.15);
+    Capture resumed = capture.snapshot();
+    resumed = resumed.slice(pausedAt - 0.1, resumed.seconds());
+    const Capture steady = lastHeard(0.2);
+    ASSERT_NEAR(steady.frequency(), 500, 15);
+    for (int ch = 0; ch < 2; ++ch) {
+        // A sine of amplitude 0.5 at 500 Hz moves by at most 1167 from one sample to the next.
+        const int own = largestStep(steady, ch);
+        EXPECT_NEAR(own, 1167, 120) << "channel " << ch;
+        EXPECT_LE(largestStep(resumed, ch), own + 120) << "a click on channel " << ch;
+    }
 }

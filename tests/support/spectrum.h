@@ -1,0 +1,16 @@
+// The purity of a tone in captured sound: everything from 50 Hz to 20 kHz apart from the tone,
+// in dB against the tone, from a Blackman-Harris windowed spectrum (side lobes below -92 dB).
+#pragma once
+
+#include "sink_capture.h"
+
+namespace testsupport {
+
+// Measured over the first 8192 frames of `capture` (0.19 s), which must hold that many; the
+// tone is taken as the band of 50 Hz on either side of `toneHz`.
+double soundBesideTone(const Capture& capture, int channel, double toneHz);
+
+// The largest difference between neighbouring samples of one channel.
+int largestStep(const Capture& capture, int channel);
+
+}  // namespace testsupport
