@@ -2,48 +2,23 @@
 // the bitrate, the tray tip, and cutting texts to the title label's width.
 #include "state/TForm1.h"
 
+#include "playback/title_fit.h"
+#include "playback/title_post.h"
+#include "playback/title_text.h"
+#include "state/shown_text.h"
+
 #include <QFontMetrics>
 #include <QLabel>
-#include <QStringDecoder>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <cmath>
 
 namespace {
-// Radio titles are UTF-8 when they are valid UTF-8, else Windows-1252.
-QString decodeTitle(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("Windows-1252");
-    if (cp1252.isValid())
-        return cp1252.decode(bytes);
-    return QString::fromLatin1(bytes);
-}
-
 // Width of the title label that a fitted text must stay below.
 int fitLimit(const QLabel* label) { return static_cast<int>(label->width() * 0.8); }
 }  // namespace
 
-QString TForm1::titel_aus_tags(const char* meta)
-{
-    QByteArray t = meta ? QByteArray(meta) : QByteArray();
-    const qsizetype le = t.indexOf("le=");
-    if (le >= 0)
-        t.remove(0, le + 4);
-    const qsizetype semikolon = t.indexOf(';');
-    if (semikolon >= 1)
-        t.truncate(semikolon - 1);
-    const qsizetype lf = t.indexOf('\n');
-    if (lf >= 0)
-        t.remove(lf, 1);
-    const qsizetype cr = t.indexOf('\r');
-    if (cr >= 0)
-        t.remove(cr, 1);
-    return decodeTitle(t) + QStringLiteral("  ");
-}
+QString TForm1::titel_aus_tags(const char* meta) { return streamTitle(meta); }
 
 QString TForm1::zweistellig(const QString& text)
 {
@@ -71,43 +46,21 @@ QString TForm1::bitrate_als_text(std::uint64_t dateilaenge, double sekunden)
     return QString::number(static_cast<long long>(std::nearbyint(double(dateilaenge) / (sekunden * 125))));
 }
 
-namespace {
-// Shortens a text step by step until it is narrower than the limit; a text no wider than
-// the limit stays whole. Each step must shorten the text, or the loop ends.
-template <class Step>
-QString fitted(QString text, const QFontMetrics& fm, int limit, Step shorten)
-{
-    if (fm.horizontalAdvance(text) <= limit)
-        return text;
-    do {
-        const qsizetype before = text.size();
-        shorten(text);
-        if (text.size() >= before)
-            break;
-    } while (fm.horizontalAdvance(text) >= limit);
-    return text;
-}
-}  // namespace
-
 QString TForm1::rechtsb(QString text) const
 {
-    return fitted(std::move(text), QFontMetrics(font()), fitLimit(SongL), [](QString& t) {
-        t.remove(0, 4);
-        t.prepend(QStringLiteral(" .."));
-    });
+    const QFontMetrics fm(font());
+    return fitKeepingEnd(text, fitLimit(SongL), [&fm](const QString& t) { return fm.horizontalAdvance(t); });
 }
 
 QString TForm1::linksb(QString text) const
 {
-    return fitted(std::move(text), QFontMetrics(font()), fitLimit(SongL), [](QString& t) {
-        t.chop(3);
-        t.append(QStringLiteral(".."));
-    });
+    const QFontMetrics fm(font());
+    return fitKeepingStart(text, fitLimit(SongL), [&fm](const QString& t) { return fm.horizontalAdvance(t); });
 }
 
 void TForm1::traytipp_setzen(const QString& text)
 {
-    const QString tipp = text.left(64);
+    const QString tipp = withoutBidiControls(text.left(64));
     // A tip that looks like markup is escaped so that it shows as it stands.
     TaskBarIcon1->setToolTip(Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp);
 }
@@ -115,16 +68,18 @@ void TForm1::traytipp_setzen(const QString& text)
 void TForm1::radiozeile_zeigen(const QString& titel)
 {
     const QString zeile = titel + QStringLiteral("> ") + sendername;
-    SongL->setText(linksb(zeile));
+    SongL->setText(linksb(withoutBidiControls(zeile)));
     traytipp_setzen(zeile);
 }
 
 void TForm1::titel_sync(std::uint32_t, std::uint32_t, const char* data, void* user)
 {
     auto* form = static_cast<TForm1*>(user);
-    const QByteArray meta = data ? QByteArray(data) : QByteArray();
-    const bool absent = data == nullptr;
+    // Titles that come faster than the window shows them replace each other: one call to
+    // the window's thread is pending at most, and it shows the newest.
+    if (!form->titel_post.post(data ? QByteArray(data) : QByteArray()))
+        return;
     QMetaObject::invokeMethod(
-        form, [form, meta, absent] { form->radiozeile_zeigen(titel_aus_tags(absent ? nullptr : meta.constData())); },
+        form, [form] { form->radiozeile_zeigen(titel_aus_tags(form->titel_post.take().constData())); },
         Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "error.h"
 #include "state/pictures.h"
+#include "state/shown_text.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ void TForm1::playsong()
     songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
     const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(songkanal, BASS_FILEPOS_END);
     bitrate_text = bitrate_als_text(dateilaenge == kEngineFailure ? 0 : dateilaenge, sekunden);
-    song_text = rechtsb(songLB->item(i)->text() + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
+    song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
     SongL->setText(song_text);
     traytipp_setzen(song_text);
     bitrateL->setText(bitrate_text);

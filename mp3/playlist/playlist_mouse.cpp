@@ -2,6 +2,8 @@
 // the yellow label that shows a name too long for the list.
 #include "state/TForm1.h"
 
+#include "state/shown_text.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -36,7 +38,7 @@ void TForm1::songLBMouseMove(Qt::MouseButtons buttons, int x, int y)
         Hilfsanzeige->hide();
         return;
     }
-    Hilfsanzeige->setText(text);
+    Hilfsanzeige->setText(withoutBidiControls(text));
     Hilfsanzeige->show();
     Hilfsanzeige->raise();
     Hilfsanzeige->setGeometry(client->width() - w, y + 39, w, Hilfsanzeige->height());

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "playlist_dialogs.h"
+#include "state/shown_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
-#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
@@ -51,9 +51,9 @@ private:
     Handler handler_;
 };
 
-class FixedRowHeight : public QStyledItemDelegate {
+class FixedRowHeight : public ShownTextDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ShownTextDelegate::ShownTextDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};

@@ -4,6 +4,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "state/shown_text.h"
 
 #include <QFile>
 #include <QLabel>
@@ -20,7 +21,7 @@ void TForm1::loesche(int row)
     loeschP->show();
     loeschP->raise();
     neinB->setFocus();
-    loeschL->setText(loesch_name);
+    loeschL->setText(withoutBidiControls(loesch_name));
 }
 
 void TForm1::neinBClick()

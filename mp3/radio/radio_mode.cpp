@@ -5,6 +5,7 @@
 #include "byte_text.h"
 #include "http_get.h"
 #include "list_selection.h"
+#include "state/shown_text.h"
 #include "textfile.h"
 
 #include <QCoreApplication>
@@ -98,5 +99,5 @@ void TForm1::HTTPGet1DoneFile(const QString& datei, qint64)
 void TForm1::HTTPGet1Error()
 {
     QFile::remove(HTTPGet1->fileName());
-    SongL->setText(QStringLiteral("Radio: ") + gewaehlter_sender() + QStringLiteral(": nicht gefunden"));
+    SongL->setText(withoutBidiControls(QStringLiteral("Radio: ") + gewaehlter_sender() + QStringLiteral(": nicht gefunden")));
 }

@@ -2,6 +2,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "state/shown_text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -55,6 +56,6 @@ void TForm1::radioTTimer()
     if (BASS_ChannelIsActive(radiokanal) != BASS_ACTIVE_PLAYING) {
         verbindungsproblem = true;
         radioT->setInterval(kReconnecting);
-        SongL->setText(QStringLiteral("Verbindungsproblem: ") + sendername);
+        SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + sendername));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "form_environment.h"
 #include "playlist/file_list.h"
+#include "playback/title_post.h"
 #include "playlist/folder_tree.h"
 #include "textfile.h"
 
@@ -97,6 +98,7 @@ public:
     static QString zweistellig(const QString& text);
     static QString bitrate_als_text(std::uint64_t dateilaenge, double sekunden);
     static void titel_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
+    TitlePost titel_post;             // the newest title on its way to the window's thread
     QString rechtsb(QString text) const;
     QString linksb(QString text) const;
     // Builds the radio line from a meta text and sendername and shows it.

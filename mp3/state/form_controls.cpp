@@ -2,6 +2,7 @@
 // states. Looks (colours, fonts, pictures) and behaviour belong to the subsystems.
 #include "TForm1.h"
 
+#include "shown_text.h"
 #include "track_slider.h"
 
 #include <QAction>
@@ -119,6 +120,10 @@ void TForm1::createControls()
     sendertitelLB = place(new QListWidget(senderP), 8, 8, 209, 105);
     senderlisteexitB = button(senderP, QStringLiteral("exit"), 8, 118, 60, 25);
     senderspeichernB = button(senderP, QStringLiteral("Sender hinzufügen"), 92, 118, 125, 25);
+    // Names from outside are shown without direction controls; the playlist's own delegate
+    // does the same (mp3/playlist/playlist_wiring.cpp).
+    for (QAbstractItemView* liste : std::initializer_list<QAbstractItemView*>{ShellTreeView1, FileList1, radiosenderLB, sendertitelLB})
+        liste->setItemDelegate(new ShownTextDelegate(liste));
 
     radioPanel = panel(c, 384, 32, 449, 150);
     radioRE = place(new QPlainTextEdit(radioPanel), 4, 4, 441, 110);

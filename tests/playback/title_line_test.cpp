@@ -1,13 +1,22 @@
 // The title line on the window: cutting texts to the label, the radio line, the hand-off of
 // the engine's title notification to the window thread.
 #include "form_fixture.h"
+#include "playback/title_fit.h"
+#include "stepwise_cut.h"
 #include "wait.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 class TitleLine : public ::testing::Test {
@@ -108,4 +117,119 @@ TEST_F(TitleLine, EngineNotificationIsShownOnTheWindowThread)
     engine.join();
     EXPECT_EQ(form().SongL->text(), QStringLiteral("before"));
     EXPECT_TRUE(waitUntil([&] { return form().SongL->text() == QStringLiteral("New - Title  > Station"); }, 1000));
+}
+
+namespace {
+long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+std::string longMeta(int i) { return "StreamTitle='" + std::to_string(i) + ' ' + std::string(4000, char('a' + i % 26)) + "';"; }
+}  // namespace
+
+// A station that sends a title after every audio byte: the engine's thread may hand over
+// titles at any rate, the window's thread gets one call at a time carrying the newest. Its
+// events keep running and the titles do not pile up in memory.
+TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
+{
+    form().sendername = QStringLiteral("Station");
+    // Titles handed over while the window's thread is busy elsewhere.
+    const long before = residentKb();
+    std::thread flood([this] {
+        for (int i = 0; i < 20000; ++i)
+            TForm1::titel_sync(1, 2, longMeta(i).c_str(), &form());
+    });
+    flood.join();
+    EXPECT_LT(residentKb() - before, 16 * 1024) << "20,000 titles of 4 KB held until shown";
+    EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(QStringLiteral("19999 ")); }, 5000));
+
+    // Titles handed over all the time: a timer on the window's thread still fires.
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread engine([&] {
+        while (!stop)
+            TForm1::titel_sync(1, 2, longMeta(sent++).c_str(), &form());
+    });
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    const bool answering = waitUntil([&] { return ticks >= 10; }, 10000);
+    stop = true;
+    engine.join();
+    EXPECT_TRUE(answering) << ticks << " ticks while " << sent << " titles came";
+    const QString last = QString::number(sent - 1) + u' ';
+    EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(last); }, 5000));
+}
+
+// The cut found by halving is the one that cutting a character at a time gives, for texts
+// of all kinds: plain, wide, zero-width and combining characters, surrogate pairs.
+TEST_F(TitleLine, FittingGivesTheStepwiseCut)
+{
+    const QFontMetrics fm(form().font());
+    auto width = [&fm](const QString& t) { return fm.horizontalAdvance(t); };
+    // Long enough to be probed in pieces, short enough for the stepwise cut.
+    const QString texts[] = {
+        longText(QStringLiteral("Artist - Title"), 90),
+        QString(300, u'W'),
+        QString(600, u'i'),
+        QString::fromUtf8("日本語のタイトル").repeated(40),
+        QString::fromUtf8("a\u0301e\u0308").repeated(100),
+        QString::fromUtf8("\u200bx").repeated(300),
+        QString::fromUtf8("🎵 Song ").repeated(40),
+        QString(400, QChar(0x200b)) + longText(QStringLiteral("late"), 40),
+    };
+    for (const QString& text : texts) {
+        EXPECT_EQ(form().rechtsb(text), stepwiseCut(text, kLimit, width, cutFromStart)) << text.left(20).toStdString();
+        EXPECT_EQ(form().linksb(text), stepwiseCut(text, kLimit, width, cutFromEnd)) << text.left(20).toStdString();
+    }
+}
+
+// A long title is measured in pieces of a few hundred characters, a few times: the cost does
+// not grow with the square of its length.
+TEST(TitleFit, ALongTextIsMeasuredInFewShortPieces)
+{
+    const QString text = QString(4000, u'm');
+    for (auto fit : {fitKeepingEnd, fitKeepingStart}) {
+        qsizetype measured = 0;
+        int measurements = 0;
+        const QString cut = fit(text, 512, [&](const QString& t) {
+            measured += t.size();
+            ++measurements;
+            return int(t.size()) * 7;
+        });
+        EXPECT_EQ(cut.size(), 73);  // 73 characters of 7 pixels stay below 512
+        EXPECT_LE(measurements, 12);
+        EXPECT_LE(measured, 3000);
+    }
+}
+
+// Direction controls in a title or a station name (U+202E turns what follows around) are
+// not shown; the station's name keeps them.
+TEST_F(TitleLine, DirectionControlsAreNotShown)
+{
+    const QString rlo = QString(QChar(0x202E));
+    form().sendername = QStringLiteral("Sender") + rlo + QStringLiteral("FM");
+    form().radiozeile_zeigen(TForm1::titel_aus_tags("StreamTitle='evil \xe2\x80\xae" "3pm.exe \xe2\x81\xa6x\xe2\x81\xa9';"));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
+    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
+    EXPECT_EQ(form().sendername, QStringLiteral("Sender") + rlo + QStringLiteral("FM"));
+
+    // In the lists: the station list, the playlist, the links of a playlist argument.
+    form().sender_anhaengen("Sender\xe2\x80\xae" "FM", "http://127.0.0.1:9/");
+    form().songLB->addItem(QStringLiteral("Lied") + rlo + QStringLiteral("3pm"));
+    form().sendertitelLB->addItem(QStringLiteral("Link") + rlo + QStringLiteral("1"));
+    for (QListWidget* list : {form().radiosenderLB, form().songLB, form().sendertitelLB}) {
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QListWidgetItem* item = list->item(list->count() - 1);
+        EXPECT_TRUE(item->text().contains(rlo));
+        EXPECT_EQ(delegate->displayText(item->data(Qt::DisplayRole), QLocale()), QString(item->text()).remove(rlo));
+    }
+    EXPECT_EQ(form().sendername_bytes(form().radiosenderLB->count() - 1), QByteArray("Sender\xe2\x80\xae" "FM"));
 }
