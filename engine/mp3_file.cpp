@@ -135,7 +135,8 @@ std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, const Options& o
     std::unique_ptr<Mp3File> file(new Mp3File);
     file->range_ = std::make_unique<Range>();
     Range& r = *file->range_;
-    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO or a device must not hold the caller; only a regular file is read.
+    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (r.fd < 0)
         return nullptr;
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,41 +22,67 @@ bool holdsAlready(const QByteArray& target, const QByteArray& data)
     return file.readAll() == data;
 }
 
-int errnoOf(const QFile& file)
+bool readAll(int fd, QByteArray& data)
 {
-    switch (file.error()) {
-    case QFileDevice::NoError:
-        return 0;
-    case QFileDevice::OpenError:
-        return QFile::exists(file.fileName()) ? EACCES : ENOENT;
-    case QFileDevice::PermissionsError:
-        return EACCES;
-    default:
-        return EIO;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0)
+            data.append(chunk, qsizetype(n));
     }
 }
 }  // namespace
+
+int openRegularFile(const QString& path, int* error)
+{
+    // Looked at before opening, so that a device is not even opened; checked again after.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const int fd = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                       ? ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                       : -1;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        *error = QFile::exists(path) ? EACCES : ENOENT;
+    return -1;
+}
 
 bool TextFileReader::open(const QString& path, int* error)
 {
     data_.clear();
     pos_ = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    int failure = 0;
+    const int fd = openRegularFile(path, &failure);
+    if (fd < 0) {
         if (error)
-            *error = errnoOf(file);
+            *error = failure;
         return false;
     }
-    data_ = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const bool read = readAll(fd, data_);
+    ::close(fd);
+    if (!read) {
         if (error)
             *error = EIO;
         return false;
     }
+    setData(std::move(data_));
+    return true;
+}
+
+void TextFileReader::setData(QByteArray data)
+{
+    data_ = std::move(data);
+    pos_ = 0;
     const qsizetype eof = data_.indexOf(kEndOfFile);
     if (eof >= 0)
         data_.truncate(eof);
-    return true;
 }
 
 bool TextFileReader::atEnd() const { return pos_ >= data_.size(); }

@@ -12,6 +12,8 @@ class TextFileReader {
 public:
     // False when the file cannot be opened; *error then holds the errno value.
     bool open(const QString& path, int* error = nullptr);
+    // Takes the bytes of a file read otherwise.
+    void setData(QByteArray data);
     // True at the end of the data or at a byte 26.
     bool atEnd() const;
     // The next line; empty at the end.
@@ -21,6 +23,11 @@ private:
     QByteArray data_;
     qsizetype pos_ = 0;
 };
+
+// Opens a regular file for reading without blocking: a FIFO, a device, a socket or a folder
+// is refused at once, as a file that cannot be opened. The descriptor, or -1 with *error set
+// to ENOENT (no such file) or EACCES.
+int openRegularFile(const QString& path, int* error = nullptr);
 
 // Every line of a file by the rules above. Throws ioError when it cannot be opened.
 QList<QByteArray> readTextLines(const QString& path);

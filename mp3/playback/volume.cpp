@@ -4,8 +4,8 @@
 
 #include "engine.h"
 #include "levelling.h"
+#include "textfile.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QSlider>
 #include <QThreadPool>
@@ -13,6 +13,8 @@
 #include <array>
 #include <fcntl.h>
 #include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::uint32_t kStretchBytes = 100000;    // file bytes per measured stretch
@@ -50,17 +52,20 @@ bool TForm1::lauttest(int row)
     if (row < 0 || row >= LautLB.size() || row >= dateinamenLB.size() || LautLB.at(row) != QLatin1String("x"))
         return true;
     const QString datei = dateinamenLB.at(row);
-    QFile file(datei);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = openRegularFile(datei);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         // The song cannot be measured: it is not added.
         delete songLB->takeItem(row);
         dateinamenLB.removeAt(row);
         LautLB.removeAt(row);
         return false;
     }
-    const std::int64_t n = file.size() / 5;
-    prefetchStretches(file.handle(), n);
-    file.close();
+    const std::int64_t n = st.st_size / 5;
+    prefetchStretches(fd, n);
+    ::close(fd);
 
     const QByteArray pfad = datei.toUtf8();
     // Stretches 1 and 2 are decoded on a pool thread while this thread decodes 3 and 4; the

@@ -23,14 +23,14 @@ QString resolveLine(const QString& line, const QString& listFolder)
     return QDir::isAbsolutePath(line) ? line : listFolder + line;
 }
 
-// True when the path names a file that can be opened for reading (not a folder).
+// True when the path names a regular file that can be opened for reading.
 bool opensForReading(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return ok;
 }

@@ -29,7 +29,7 @@ QByteArray zahl(int wert) { return QByteArray::number(wert); }
 // A missing settings file is created empty.
 void leere_ini_anlegen(const QString& pfad)
 {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         throw ioError(errno, true);
     ::close(fd);

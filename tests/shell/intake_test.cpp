@@ -1,13 +1,20 @@
 // The argument intake: songs and playlist files set into eingabefeldE.
+#include "engine.h"
 #include "form_fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QUuid>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 // Stream addresses on a closed local port: a link that is played fails at once.
@@ -136,4 +143,54 @@ TEST(Intake, TheTreeFollowsASongUnlessItLiesInTheTemporaryFolder)
     EXPECT_EQ(f->dateinamenLB.value(1), unter);
     QFile::remove(direkt);
     QDir(QDir::temp().filePath(name)).removeRecursively();
+}
+
+// Only regular files are read as songs or playlists. A FIFO without a writer, an endless
+// device, a folder or a socket named like one is passed over at once: the song as one that
+// cannot be played (not measured, not playing), the playlist as one that cannot be opened.
+TEST(Intake, OnlyRegularFilesAreOpenedAndNothingWaits)
+{
+    IntakeFixture f;
+    auto fifo = [&](const char* name) {
+        const QString path = f.dataPath(QLatin1String(name));
+        EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    };
+    auto device = [&](const char* name) {
+        const QString path = f.dataPath(QLatin1String(name));
+        EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        return path;
+    };
+    auto folder = [&](const char* name) {
+        const QString path = f.dataPath(QLatin1String(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    };
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    auto unixSocket = [&](const char* name) {
+        const QString path = f.dataPath(QLatin1String(name));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(path).constData());
+        EXPECT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return path;
+    };
+    const QStringList songs{fifo("fifo.mp3"), device("zero.mp3"), folder("folder.mp3"), unixSocket("socket.mp3")};
+    const QStringList lists{fifo("fifo.m3u"), device("zero.pls"), folder("folder.pls")};
+
+    for (const bool levelling : {true, false}) {
+        f->lautanpassenCB->setChecked(levelling);
+        for (const QString& song : songs) {
+            f->spielstatus = 1;  // idle: the new song is played at once
+            f.take(song);
+            EXPECT_EQ(f->dateinamenLB.contains(song), !levelling) << song.toStdString();
+            EXPECT_NE(BASS_ChannelIsActive(f->songkanal), BASS_ACTIVE_PLAYING) << song.toStdString();
+        }
+    }
+    for (const QString& list : lists) {
+        f.errors.clear();
+        f.take(list);
+        EXPECT_EQ(f.errors, QStringList{QStringLiteral("Dateizugriff verweigert")}) << list.toStdString();
+    }
+    ::close(listening);
 }
