@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,10 @@
 namespace {
 // A hand-off is one path; a sender that goes on without ending its text is dropped.
 constexpr qsizetype kMaxTextBytes = 1 << 20;
+// A sender writes its text right after connecting; one that has not within this time is
+// dropped, and no more than this many connections wait for their text at once.
+constexpr int kDeliveryMs = 5000;
+constexpr std::size_t kMaxWaiting = 16;
 
 bool socketAddress(const QByteArray& path, sockaddr_un& address)
 {
@@ -32,7 +37,10 @@ bool socketAddress(const QByteArray& path, sockaddr_un& address)
 struct InstanceServer::Connection {
     int fd;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> deadline;
     QByteArray received;
+    bool delivered = false;  // its text is being handled
+    bool expired = false;    // the time for delivering it has passed
 };
 
 InstanceServer::InstanceServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
@@ -80,11 +88,21 @@ void InstanceServer::accept()
             ::close(fd);
             continue;
         }
+        makeRoom();
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connection->deadline = std::make_unique<QTimer>();
+        connection->deadline->setSingleShot(true);
         Connection* c = connection.get();
         connect(c->notifier.get(), &QSocketNotifier::activated, this, [this, c] { read(c); });
+        connect(c->deadline.get(), &QTimer::timeout, this, [this, c] {
+            // What has arrived by now still counts.
+            c->expired = true;
+            if (!c->delivered)
+                read(c);
+        });
+        c->deadline->start(kDeliveryMs);
         connections_.push_back(std::move(connection));
         read(c);
     }
@@ -99,12 +117,13 @@ void InstanceServer::read(Connection* connection)
     const qsizetype end = connection->received.indexOf(kHandOffEndOfText);
     if (end < 0) {
         const bool open = n < 0 && (errno == EAGAIN || errno == EINTR);
-        if (!open || connection->received.size() > kMaxTextBytes)
+        if (!open || connection->expired || connection->received.size() > kMaxTextBytes)
             drop(connection);
         return;
     }
     // The handler lets events run: this connection is not read again meanwhile.
     connection->notifier->setEnabled(false);
+    connection->delivered = true;
     const QPointer<InstanceServer> alive(this);
     handler_(QFile::decodeName(connection->received.left(end)));
     if (!alive)
@@ -118,7 +137,17 @@ void InstanceServer::drop(Connection* connection)
     // The notifier may be the sender of the signal being handled.
     connection->notifier->setEnabled(false);
     connection->notifier.release()->deleteLater();
+    connection->deadline->stop();
+    connection->deadline->disconnect();
+    connection->deadline.release()->deleteLater();
     ::close(connection->fd);
     auto same = [connection](const std::unique_ptr<Connection>& c) { return c.get() == connection; };
     connections_.erase(std::remove_if(connections_.begin(), connections_.end(), same), connections_.end());
+}
+
+void InstanceServer::makeRoom()
+{
+    const auto waiting = [](const std::unique_ptr<Connection>& c) { return !c->delivered; };
+    if (std::size_t(std::count_if(connections_.begin(), connections_.end(), waiting)) >= kMaxWaiting)
+        drop(std::find_if(connections_.begin(), connections_.end(), waiting)->get());
 }

@@ -12,6 +12,8 @@ class QSocketNotifier;
 
 // Listens on a local socket that only its user may open; connections from another user are
 // dropped unread. Each connection hands over one text, acknowledged once the handler returns.
+// A connection that does not deliver its text within a few seconds is dropped, and only a
+// bounded number wait at once: the oldest waiting one gives way to a new one.
 class InstanceServer : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ private:
     void accept();
     void read(Connection* connection);
     void drop(Connection* connection);
+    // Makes room for one more connection that waits for its text.
+    void makeRoom();
 
     Handler handler_;
     QString path_;

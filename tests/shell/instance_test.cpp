@@ -9,11 +9,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 // Runs the instance test of a second start on its own thread while the form's events run.
@@ -114,4 +120,55 @@ TEST(Instance, AnotherUsersConnectionIsRefused)
     const pid_t eigen = testsupport::spawnProcess({sender, socket.toStdString(), liste.toStdString()});
     EXPECT_EQ(waitForChild(eigen), 0);
     EXPECT_EQ(f->eingabefeldE->text(), liste);
+}
+
+namespace {
+// A connection to the hand-off channel that sends nothing.
+int idleConnection(const QString& socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(socketPath).constData());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the player has closed its end of the connection.
+bool closedByPeer(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, 0) == 0;
+}
+}  // namespace
+
+// A connection that does not deliver its text is dropped after a few seconds, and only a
+// bounded number wait at once: a flood of idle connections neither piles up nor keeps a
+// real hand-off out.
+TEST(Instance, IdleConnectionsAreDroppedAndBounded)
+{
+    FormFixture f({}, false);
+    f.start();
+    const QString socketPath = f->instanzkanal->fullServerName();
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = idleConnection(socketPath);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        runEventsFor(5);
+    }
+    auto dropped = [&] { return std::count_if(idle.begin(), idle.end(), closedByPeer); };
+    EXPECT_TRUE(waitUntil([&] { return dropped() >= 24; }, 5000)) << dropped() << " of 40 dropped";
+    EXPECT_LT(dropped(), 40);
+
+    const QString liste = writePls(f.dataPath(QStringLiteral("liste.pls")));
+    EXPECT_EQ(secondStart(f->environment().instanceChannel, liste), 0);
+    EXPECT_EQ(f->eingabefeldE->text(), liste);
+
+    EXPECT_TRUE(waitUntil([&] { return dropped() == 40; }, 15000)) << dropped() << " of 40 dropped";
+    for (const int fd : idle)
+        ::close(fd);
 }
