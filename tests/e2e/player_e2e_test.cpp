@@ -191,3 +191,61 @@ TEST_F(PlayerE2E, AConnectionFromAnotherUserIsRefused)
     // The player's own user is still served.
     EXPECT_EQ(secondStart({"/a/b.xpl"}), 0);
 }
+
+// A FIFO named like a song is no song: the player does not wait for a writer, it opens.
+TEST_F(PlayerE2E, AFifoArgumentIsPassedOverAndTheWindowShows)
+{
+    const std::string fifo = home_.path().toStdString() + "/x.mp3";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    startPlayer({fifo});
+    EXPECT_EQ(secondStart({fifo}), 0);
+    EXPECT_EQ(kill(player_, 0), 0);
+}
+
+// Settings that cannot be written at the end (here: the data folder's disk is full) are
+// reported before the player ends; the old file stays whole.
+TEST_F(PlayerE2E, SettingsThatCannotBeWrittenAtTheEndAreReported)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small disk";
+    const QString cfg = home_.path() + QStringLiteral("/cfg");
+    QDir().mkpath(cfg);
+    int mounted = -1;
+    testsupport::runProcess({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", cfg.toStdString()}, &mounted);
+    if (mounted != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { testsupport::runProcess({"umount", "-l", at}); }
+    } unmount{cfg.toStdString()};
+
+    startPlayer({});
+    const QByteArray old = "/nowhere\r\n";
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(old);
+    }
+    // Fill the disk to the last byte.
+    {
+        QFile filler(cfg + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const std::string id = windowId();
+    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "--sync", "835", "14", "click", "1"});
+    // The message box stands in place of the closed window until it is answered.
+    std::string box;
+    ASSERT_TRUE(waitUntil([&] { box = windowId(); return !box.empty() && box != id; }, 10000)) << "no message at exit";
+    int code = -1;
+    EXPECT_FALSE(childExited(player_, &code));
+    testsupport::runProcess({"xdotool", "key", "--window", box, "Return"});
+    ASSERT_TRUE(waitUntil([&] { return childExited(player_, &code); }, 10000)) << "the player did not end";
+    player_ = -1;
+    EXPECT_EQ(code, 0);
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), old);
+}
