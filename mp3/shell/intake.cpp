@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "shell/link_list.h"
 #include "shell/second_start.h"
 
 #include <QDir>
@@ -34,18 +35,9 @@ QString basisname(const QString& pfad)
         return name.left(10);
     return name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
 }
-
-bool enthaelt(const QString& zeile, const char* wort)
-{
-    return zeile.toUpper().contains(QLatin1String(wort));
-}
 }  // namespace
 
-QString TForm1::wert_nach_gleich(const QString& zeile)
-{
-    const qsizetype gleich = zeile.indexOf(u'=');
-    return gleich < 0 ? zeile : zeile.mid(gleich + 1);
-}
+QString TForm1::wert_nach_gleich(const QString& zeile) { return LinkListReader::valueAfterEquals(zeile); }
 
 QString TForm1::kurzpfad(const QString& pfad)
 {
@@ -87,28 +79,18 @@ void TForm1::song_uebernehmen(const QString& pfad)
 
 void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis)
 {
-    int n = -1;
-    QString suffix;
+    LinkListReader leser(pls, basis);
     bool erster_link = true;
     while (!datei.atEnd()) {
-        const QString zeile = QString::fromUtf8(datei.readLine());
-        if (pls) {
-            if (enthaelt(zeile, "FILE")) {
-                link_eintragen(wert_nach_gleich(zeile), zeile);
-                ++n;
-                erster_link_spielen(erster_link);
-            }
-            // A title before the first file line names no link.
-            if (enthaelt(zeile, "TITLE") && n >= 0 && n < sendertitelLB->count())
-                sendertitelLB->item(n)->setText(wert_nach_gleich(zeile));
-        } else if (enthaelt(zeile, "HTTP")) {
-            link_eintragen(wert_nach_gleich(zeile), basis + suffix);
-            ++n;
-            suffix = u'_' + QString::number(n);
+        const LinkListReader::Line zeile = leser.read(QString::fromUtf8(datei.readLine()));
+        if (zeile.link) {
+            link_eintragen(zeile.link->first, zeile.link->second);
             erster_link_spielen(erster_link);
-        } else if (enthaelt(zeile, ".MP3")) {
-            neuen_song_eintragen(zeile);
         }
+        if (zeile.title && zeile.title->first < sendertitelLB->count())
+            sendertitelLB->item(zeile.title->first)->setText(zeile.title->second);
+        if (zeile.song)
+            neuen_song_eintragen(*zeile.song);
         if (sendertitelLB->count() > 0)
             sendertitelLB->setCurrentRow(0);
     }
