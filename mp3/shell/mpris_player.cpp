@@ -29,7 +29,8 @@ double MprisPlayerAdaptor::volume() const { return service_->view().snapshot().v
 
 void MprisPlayerAdaptor::setVolume(double value)
 {
-    if (std::isnan(value))
+    // Not a number, or no finite one: nothing to go by.
+    if (!std::isfinite(value))
         return;
     const int slider = static_cast<int>(std::nearbyint(std::clamp(value, 0.0, 1.0) * 100));
     act([&] { service_->form().volumeTB->setValue(slider); });

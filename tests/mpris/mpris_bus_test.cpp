@@ -351,7 +351,12 @@ TEST_F(MprisOnBus, SeekAndSetPositionMoveTheSongAsTheSliderDoes)
 TEST_F(MprisOnBus, VolumeReadsAndMovesTheVolumeSlider)
 {
     startPlayer();
-    const std::pair<double, int> cases[] = {{0.5, 50}, {0.333, 33}, {1.7, 100}, {0.0, 20}, {-1.0, 20}, {0.2, 20}, {1.0, 100}};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    // Values that are not finite numbers leave the volume where the case before put it.
+    const std::pair<double, int> cases[] = {{0.5, 50}, {0.333, 33}, {1.7, 100},  {0.0, 20},  {-1.0, 20},
+                                            {0.2, 20}, {1.0, 100},  {0.6, 60},   {nan, 60},  {inf, 60},
+                                            {-inf, 60}, {-1e308, 20}, {0.45, 45}, {1e308, 100}};
     for (auto [value, slider] : cases) {
         ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Volume"), value))) << value;
         EXPECT_EQ(form().volumeTB->value(), slider) << value;
@@ -394,8 +399,6 @@ TEST_F(MprisOnBus, OddCallsAreRefusedAndThePlayerGoesOn)
         EXPECT_TRUE(isError(desktop().call(QLatin1String(c.method), c.args))) << c.method;
     EXPECT_TRUE(isError(desktop().setProperty(QStringLiteral("Volume"), QStringLiteral("laut"))));
     EXPECT_TRUE(isError(desktop().setProperty(QStringLiteral("Identity"), QStringLiteral("x"), kRootInterface)));
-    ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Volume"), std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(form().volumeTB->value(), 100);
     ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Rate"), 2.0)));
     EXPECT_EQ(desktop().property(QStringLiteral("Rate")).toDouble(), 1.0);
 
