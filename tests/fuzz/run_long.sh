@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The long fuzz run: every target, one after the other at the lowest priority, for
-# MP3_FUZZ_RUNS executions each (default 10 million). Each target's final statistics
+# MP3_FUZZ_RUNS executions each (default 10 million), or until MP3_FUZZ_SECONDS have passed
+# when that is set. Each target's final statistics
 # (stat::number_of_executed_units) go to build-fuzz/long-run/<target>.log.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
