@@ -82,6 +82,11 @@ TEST_P(StationFormats, SoundsAtThePitchOfTheSourceAndFollowsTheTitle)
     EXPECT_STREQ(BASS_ChannelGetTags(h, BASS_TAG_META), next.c_str());
     EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
 
+    // A second of sound heard whole, not the start of playing.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = capture.snapshot();
+        return c.firstSound() >= 0 && c.seconds() - c.firstSound() > 1.3;
+    }, 5000));
     const auto heard = capture.snapshot().tail(1.0);
     EXPECT_FALSE(heard.isSilent());
     EXPECT_NEAR(heard.frequency(0), 440, 440 * 0.03);
