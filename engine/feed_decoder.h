@@ -2,25 +2,28 @@
 // resynchronises on data that starts in the middle of a frame or holds junk.
 #pragma once
 
+#include "stream_decoder.h"
+
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 struct mpg123_handle_struct;
 
-class FeedDecoder {
+class FeedDecoder : public StreamDecoder {
 public:
-    // Receives decoded frames: interleaved float, with their rate and channel count.
-    using Sink = std::function<void(const float* pcm, std::size_t frames, int rate, int channels)>;
-
     FeedDecoder();
-    ~FeedDecoder();
+    ~FeedDecoder() override;
     FeedDecoder(const FeedDecoder&) = delete;
     FeedDecoder& operator=(const FeedDecoder&) = delete;
 
     bool valid() const { return mh_ != nullptr; }
     // Feeds bytes and passes on everything they complete.
     void feed(const unsigned char* data, std::size_t size, const Sink& sink);
+    bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink&) override
+    {
+        feed(data, size, sink);
+        return valid();
+    }
     std::size_t framesDecoded() const { return framesDecoded_; }
 
 private:

@@ -1,7 +1,7 @@
 #include "url_stream.h"
 
 #include "curl_library.h"
-#include "feed_decoder.h"
+#include "sniffing_decoder.h"
 
 // The download: runs on the stream's thread from start to end of the connection.
 class UrlStream::Worker {
@@ -34,6 +34,15 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     bool body(std::string_view data);
     bool audio(std::string_view data);
+    void pcm(const float* samples, std::size_t frames, int rate, int channels);
+    StreamDecoder::Sink pcmSink()
+    {
+        return [this](const float* samples, std::size_t frames, int rate, int channels) { pcm(samples, frames, rate, channels); };
+    }
+    StreamDecoder::TitleSink titleSink()
+    {
+        return [this](const std::string& meta) { stream_.newMeta(meta); };
+    }
     void startBody();
 
     UrlStream& stream_;
@@ -46,7 +55,7 @@ private:
     std::optional<HeadParser> inBody_;  // an ICY head at the start of the body
     bool bodyStarted_ = false;
     IcyDemuxer demuxer_;
-    FeedDecoder decoder_;
+    std::optional<SniffingDecoder> decoder_;  // chosen by the reply's type and first bytes
     Converter converter_;
     std::vector<float> stereo_;
     std::string audio_;
@@ -62,7 +71,7 @@ bool UrlStream::Worker::setUp()
         return false;
     easy_ = curl_->easy_init();
     multi_ = curl_->multi_init();
-    if (!easy_ || !multi_ || !decoder_.valid())
+    if (!easy_ || !multi_)
         return false;
     headers_ = curl_->slist_append(nullptr, "Icy-MetaData: 1");
     curl_->easy_setopt(easy_, CURLOPT_URL, url_.c_str());
@@ -101,6 +110,9 @@ void UrlStream::Worker::run()
     while (CURLMsg* msg = curl_->multi_info_read(multi_, &queued))
         if (msg->msg == CURLMSG_DONE && msg->data.result != CURLE_OK)
             failed_ = true;
+    // A body shorter than the decoder's look-ahead is decoded now.
+    if (!failed_ && decoder_ && !stream_.abort_ && !decoder_->finish(pcmSink(), titleSink()))
+        failed_ = true;
 }
 
 size_t UrlStream::Worker::onHeader(char* data, size_t size, size_t count, void* self)
@@ -123,6 +135,7 @@ void UrlStream::Worker::startBody()
 {
     bodyStarted_ = true;
     demuxer_ = IcyDemuxer(IcyDemuxer::parseMetaint(head_.field("icy-metaint")));
+    decoder_.emplace(head_.field("content-type"));
 }
 
 bool UrlStream::Worker::body(std::string_view data)
@@ -167,16 +180,18 @@ bool UrlStream::Worker::audio(std::string_view data)
         std::lock_guard lock(stream_.mutex);
         stream_.received_ += data.size();
     }
-    decoder_.feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                  [this](const float* pcm, std::size_t frames, int rate, int channels) {
-                      if (converter_.inRate() != rate || converter_.inChannels() != channels)
-                          converter_.setFormat(rate, channels, stream_.outRate_);
-                      stream_.setSourceFormat(rate, channels);
-                      stereo_.clear();
-                      converter_.process(pcm, frames, stereo_);
-                      stream_.deliver(stereo_.data(), stereo_.size() / 2);
-                  });
-    return !stream_.abort_;
+    const bool decodable = decoder_->feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(), pcmSink(), titleSink());
+    return decodable && !stream_.abort_;
+}
+
+void UrlStream::Worker::pcm(const float* samples, std::size_t frames, int rate, int channels)
+{
+    if (converter_.inRate() != rate || converter_.inChannels() != channels)
+        converter_.setFormat(rate, channels, stream_.outRate_);
+    stream_.setSourceFormat(rate, channels);
+    stereo_.clear();
+    converter_.process(samples, frames, stereo_);
+    stream_.deliver(stereo_.data(), stereo_.size() / 2);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // A network stream (HTTP/HTTPS, Shoutcast/Icecast radio): a thread of its own downloads with
-// libcurl, takes the ICY metadata out (IcyDemuxer), decodes with libmpg123's feed interface
-// and fills a ring of output-rate stereo frames that the mixer plays from.
+// libcurl, takes the ICY metadata out (IcyDemuxer), decodes MP3, AAC, Vorbis or Opus
+// (SniffingDecoder) and fills a ring of output-rate stereo frames that the mixer plays from.
 #pragma once
 
 #include "channel.h"

@@ -11,6 +11,7 @@
 #include "wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -327,6 +328,106 @@ TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
     form().radioTTimer();
     EXPECT_TRUE(form().verbindungsproblem);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: cut"));
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+// Stations in the other formats, from Icecast: each plays, shows its title and is connected
+// again by the watchdog when its source comes back.
+TEST_F(Radio, AacVorbisAndOpusStationsReconnectWhenTheSourceComesBack)
+{
+    using testsupport::SourceFormat;
+    auto oggPace = [](const char* file) { return double(QFileInfo(fixturePath(QString::fromLatin1(file))).size()) / 8.0; };
+    struct Case {
+        const char* file;
+        SourceFormat format;
+        QString title;
+    };
+    const Case cases[] = {
+        {"tone48k.aac", SourceFormat::encoded({"-c", "copy"}, "adts", "audio/aac", ".aac"), QStringLiteral("Am Mikrofon")},
+        {"titles_vorbis.ogg", SourceFormat::raw("application/ogg", ".ogg", oggPace("titles_vorbis.ogg")), QStringLiteral("Erste - Eins")},
+        {"titles.opus", SourceFormat::raw("audio/ogg", ".opus", oggPace("titles.opus")), QStringLiteral("Erste - Eins")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        IcecastSource source(fixturePath(QString::fromLatin1(c.file)).toStdString(), {}, c.format);
+        ASSERT_TRUE(source.start()) << source.error();
+        if (c.format.codec.size() > 0) {
+            ASSERT_TRUE(source.setTitle(c.title.toStdString()));
+        }
+        startPlayer(station("Test FM", source.url()));
+        pick(0);
+        ASSERT_TRUE(playing(form()));
+        EXPECT_TRUE(titleContains(c.title + QStringLiteral("  > Test FM"), 12000)) << form().SongL->text().toStdString();
+        EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
+
+        source.stop();
+        ASSERT_TRUE(waitUntil([&] { return form().verbindungsproblem; }, 15000));
+        EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Test FM"));
+        ASSERT_TRUE(source.start()) << source.error();
+        if (c.format.codec.size() > 0) {
+            ASSERT_TRUE(source.setTitle(c.title.toStdString()));
+        }
+        ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 15000));
+        EXPECT_FALSE(form().verbindungsproblem);
+        EXPECT_TRUE(titleContains(QStringLiteral("> Test FM")));
+        (*fx)->FormCloseQuery();
+        fx.reset();
+    }
+}
+
+// AAC bytes under the wrong type play; what cannot be decoded is a connection problem, with
+// nothing heard.
+TEST_F(Radio, StreamsAreTakenByTheirBytesAndUndecodableOnesFailCleanly)
+{
+    Reply aac = mp3Stream();  // sent as audio/mpeg
+    aac.body = readBytes(fixturePath(QStringLiteral("tone48k.aac")));
+    server.set("/aac", aac);
+    auto whole = [&](const QByteArray& path, const QByteArray& type, const QByteArray& body) {
+        Reply r;
+        r.contentType = type;
+        r.body = body;
+        server.set(path, r);
+    };
+    const QByteArray noise = readBytes(fixturePath(QStringLiteral("noise.mp3"))).repeated(3);
+    whole("/flac", "application/ogg", readBytes(fixturePath(QStringLiteral("flac.ogg"))));
+    whole("/noise-aac", "audio/aac", noise);
+    whole("/noise-ogg", "application/ogg", noise);
+    whole("/hls", "application/vnd.apple.mpegurl", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg1.ts\n");
+    whole("/video", "video/mp2t", readBytes(fixturePath(QStringLiteral("video.ts"))));
+    const QList<QByteArray> failing = {"/flac", "/noise-aac", "/noise-ogg", "/hls", "/video"};
+
+    QByteArray stations = station("aac", server.url("/aac").toStdString());
+    for (const QByteArray& path : failing)
+        stations += station(path.mid(1), server.url(path).toStdString());
+    startPlayer(stations);
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    pick(0);
+    ASSERT_TRUE(playing(form()));
+    runEventsFor(1500);
+    const auto heard = capture.snapshot().tail(0.8);
+    EXPECT_NEAR(heard.frequency(), 440, 440 * 0.03);
+
+    for (int i = 0; i < failing.size(); ++i) {
+        SCOPED_TRACE(failing[i].constData());
+        if (i > 0) {
+            pick(0);  // a good station in between: each failure is reported afresh
+            ASSERT_TRUE(playing(form()));
+        }
+        form().PlayB->click();  // stopped: what follows must stay silent
+        QElapsedTimer blocked;
+        blocked.start();
+        const double before = capture.snapshot().seconds();
+        pick(i + 1);
+        EXPECT_LT(blocked.elapsed(), 12000);
+        EXPECT_FALSE(playing(form()));
+        form().radioTTimer();
+        EXPECT_TRUE(form().verbindungsproblem);
+        EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: ") + QString::fromLatin1(failing[i].mid(1)));
+        runEventsFor(300);
+        const auto capture_ = capture.snapshot();
+        EXPECT_TRUE(capture_.slice(before + 0.3, capture_.seconds()).isSilent());
+    }
     EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
 }
 

@@ -6,6 +6,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,10 +18,40 @@ namespace testsupport {
 
 namespace {
 
-std::string uniqueMount()
+std::string uniqueMount(const std::string& extension)
 {
     static std::atomic<int> counter{0};
-    return "/test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".mp3";
+    return "/test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + extension;
+}
+
+std::string base64(const std::string& text)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        unsigned n = unsigned(static_cast<unsigned char>(text[i])) << 16;
+        if (i + 1 < text.size())
+            n |= unsigned(static_cast<unsigned char>(text[i + 1])) << 8;
+        if (i + 2 < text.size())
+            n |= static_cast<unsigned char>(text[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < text.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < text.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+bool sendAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
 }
 
 bool childExited(pid_t pid)
@@ -43,8 +77,8 @@ std::string urlEncode(const std::string& text)
     return out;
 }
 
-IcecastSource::IcecastSource(std::string mp3File, std::string mount)
-    : file_(std::move(mp3File)), mount_(mount.empty() ? uniqueMount() : std::move(mount))
+IcecastSource::IcecastSource(std::string file, std::string mount, SourceFormat format)
+    : file_(std::move(file)), format_(std::move(format)), mount_(mount.empty() ? uniqueMount(format_.extension) : std::move(mount))
 {
     if (mount_.front() != '/')
         mount_.insert(0, "/");
@@ -77,17 +111,26 @@ bool IcecastSource::start(int timeoutMs)
         error_ = "the Icecast test service is not set up (MP3_TEST_ICECAST_* variables missing)";
         return false;
     }
+    if (format_.codec.empty())
+        return startRaw() && waitListed(timeoutMs);
     std::string target = "icecast://source:" + envOr("MP3_TEST_ICECAST_SOURCE_PASSWORD") + "@127.0.0.1:" + port() + mount_;
-    pid_ = spawnProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", file_,
-                         "-c", "copy", "-content_type", "audio/mpeg", "-f", "mp3", target});
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", file_};
+    argv.insert(argv.end(), format_.codec.begin(), format_.codec.end());
+    argv.insert(argv.end(), {"-content_type", format_.contentType, "-f", format_.muxer, target});
+    pid_ = spawnProcess(argv);
     if (pid_ <= 0) {
         pid_ = -1;
         error_ = "ffmpeg could not be started";
         return false;
     }
+    return waitListed(timeoutMs);
+}
+
+bool IcecastSource::waitListed(int timeoutMs)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (childExited(pid_)) {
+        if (pid_ > 0 && childExited(pid_)) {
             pid_ = -1;
             error_ = "ffmpeg ended before the mount " + mount_ + " appeared";
             return false;
@@ -106,6 +149,57 @@ void IcecastSource::stop()
     if (pid_ > 0)
         stopProcess(pid_);
     pid_ = -1;
+    stopSending_ = true;
+    if (sender_.joinable())
+        sender_.join();
+    stopSending_ = false;
+}
+
+bool IcecastSource::startRaw()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(std::stoi(port())));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        error_ = "cannot connect to Icecast";
+        return false;
+    }
+    const std::string head = "PUT " + mount_ + " HTTP/1.0\r\nAuthorization: Basic " +
+                             base64("source:" + envOr("MP3_TEST_ICECAST_SOURCE_PASSWORD")) +
+                             "\r\nContent-Type: " + format_.contentType + "\r\nIce-Public: 0\r\n\r\n";
+    if (!sendAll(fd, head.data(), head.size())) {
+        ::close(fd);
+        error_ = "Icecast refused the source";
+        return false;
+    }
+    sender_ = std::thread([this, fd] { sendRaw(fd); });
+    return true;
+}
+
+void IcecastSource::sendRaw(int fd)
+{
+    std::ifstream in(file_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t chunk = 4096;
+    const auto started = std::chrono::steady_clock::now();
+    double sent = 0;
+    std::size_t at = 0;
+    while (!bytes.empty() && !stopSending_) {
+        const std::size_t n = std::min(chunk, bytes.size() - at);
+        if (!sendAll(fd, bytes.data() + at, n))
+            break;
+        at = (at + n) % bytes.size();  // looped
+        sent += double(n);
+        // Keeps to the pace: the bytes sent never run ahead of the time passed.
+        const auto due = started + std::chrono::duration<double>(sent / format_.bytesPerSecond);
+        while (!stopSending_ && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
 }
 
 bool IcecastSource::setTitle(const std::string& title)

@@ -9,15 +9,38 @@
 //   BASS_StreamCreateURL(src.url().c_str(), ...);
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <sys/types.h>
+#include <thread>
+#include <vector>
 
 namespace testsupport {
 
+// How the source sends its file: through ffmpeg (copied or encoded) or, for a file whose
+// titles change in the stream itself (chained Ogg), its bytes as they stand.
+struct SourceFormat {
+    std::vector<std::string> codec;  // ffmpeg's codec arguments; empty: raw bytes
+    std::string muxer;               // ffmpeg's output format
+    std::string contentType;
+    std::string extension;           // of the mount name
+    double bytesPerSecond = 0;       // raw bytes: the pace
+
+    static SourceFormat mp3() { return {{"-c", "copy"}, "mp3", "audio/mpeg", ".mp3"}; }
+    static SourceFormat encoded(std::vector<std::string> codec, std::string muxer, std::string contentType, std::string extension)
+    {
+        return {std::move(codec), std::move(muxer), std::move(contentType), std::move(extension)};
+    }
+    static SourceFormat raw(std::string contentType, std::string extension, double bytesPerSecond)
+    {
+        return {{}, {}, std::move(contentType), std::move(extension), bytesPerSecond};
+    }
+};
+
 class IcecastSource {
 public:
-    // mount: "/name.mp3"; empty gives a unique name ("/test-<pid>-<n>.mp3").
-    explicit IcecastSource(std::string mp3File, std::string mount = {});
+    // mount: "/name.mp3"; empty gives a unique name ("/test-<pid>-<n>" and the extension).
+    explicit IcecastSource(std::string file, std::string mount = {}, SourceFormat format = SourceFormat::mp3());
     ~IcecastSource();
     IcecastSource(const IcecastSource&) = delete;
     IcecastSource& operator=(const IcecastSource&) = delete;
@@ -26,7 +49,7 @@ public:
     bool start(int timeoutMs = 10000);
     // Ends ffmpeg by its pid; the mount disappears from the server shortly after.
     void stop();
-    bool running() const { return pid_ > 0; }
+    bool running() const { return pid_ > 0 || sender_.joinable(); }
 
     // Sets the mount's current title (admin metadata update, mode=updinfo).
     bool setTitle(const std::string& title);
@@ -43,10 +66,17 @@ public:
     static std::string baseUrl(); // http://127.0.0.1:PORT
 
 private:
+    bool waitListed(int timeoutMs);
+    bool startRaw();
+    void sendRaw(int fd);
+
     std::string file_;
+    SourceFormat format_;
     std::string mount_;
     std::string error_;
     pid_t pid_ = -1;
+    std::thread sender_;  // raw bytes
+    std::atomic<bool> stopSending_{false};
 };
 
 // Percent-encodes text for a URL query value.
