@@ -106,13 +106,14 @@ void TForm1::schreibeini()
 {
     guarded([this] {
         const QModelIndex oben = ersterSichtbarer(ShellTreeView1);
+        const QPoint ort = fenster_position();
         writeTextFileAtomically(iniPfad(programm_ordner), {
             aktueller_ordner.toUtf8(),
             oben.isValid() ? oben.data().toString().toUtf8() : QByteArray(),
             zahl(volumeTB->value()),
             zahl(lautanpassenCB->isChecked() ? 1 : 0),
-            zahl(x()),
-            zahl(y()),
+            zahl(ort.x()),
+            zahl(ort.y()),
             zahl(radiosenderLB->currentRow()),
             zahl(radiomodus ? 1 : 0),
             playlist_ordner.toUtf8(),

@@ -4,11 +4,16 @@
 
 #include "shell/shell_dialogs.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QWindow>
 
 namespace {
 constexpr int kSongLLinks = 152;  // left of SongL in the window
 constexpr QPoint kMenueVersatz{136, 212};  // playlisteB's left - 40, its top + 20
+
+// A Wayland client cannot place its window: the compositor places and moves it.
+bool aufWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 }  // namespace
 
 void TForm1::exitBClick() { close(); }
@@ -17,12 +22,20 @@ void TForm1::SongLMouseDown(QPoint p)
 {
     maus_x = p.x();
     maus_y = p.y();
+    if (aufWayland() && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 void TForm1::SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor)
 {
-    if (buttons.testFlag(Qt::LeftButton))
+    if (buttons.testFlag(Qt::LeftButton) && !aufWayland())
         move(cursor.x() - maus_x - kSongLLinks, cursor.y() - maus_y);
+}
+
+// On Wayland the window's place is unknown to it; the last place the player knew stays.
+QPoint TForm1::fenster_position() const
+{
+    return aufWayland() ? QPoint(fenster_links, fenster_oben) : pos();
 }
 
 void TForm1::playlisteBClick() { menue_zeigen(PlaylisteMenu, pos() + kMenueVersatz); }

@@ -41,6 +41,8 @@ class QTreeWidget;
 class HttpGet;
 class QTemporaryDir;
 class HotKeys;
+class PortalShortcuts;
+class QDBusConnection;
 class InstanceServer;
 
 class TForm1 : public QWidget {
@@ -284,11 +286,13 @@ public:
     void FormKeyUp();
     void tastenvorschau_einrichten();
 
-    // Global hot keys (mp3/shell/hotkeys.cpp).
+    // Global hot keys (mp3/shell/hotkeys.cpp; the portal in mp3/shell/portal_shortcuts.cpp).
     void hotkeys_registrieren();
     void hotkeys_freigeben();
     void WMHotKey(std::uint32_t id);
+    void portal_hotkeys_anmelden(const QDBusConnection& bus);
     HotKeys* hotkeys = nullptr;
+    PortalShortcuts* portal_hotkeys = nullptr;
 
     // Tray icon and window (mp3/shell/tray.cpp, mp3/shell/window_moving.cpp).
     void TaskbarLClick();
@@ -296,6 +300,8 @@ public:
     void exitBClick();
     void SongLMouseDown(QPoint p);
     void SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor);
+    // The window's place as the settings keep it.
+    QPoint fenster_position() const;
     void playlisteBClick();
     void fenster_zeigen();
     // Asks "MP3 verlassen?" at a place; true for Yes. Tests replace it.
