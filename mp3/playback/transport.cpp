@@ -45,6 +45,7 @@ void TForm1::playsong()
     }
     radioT->stop();
     lauttimer->stop();
+    radio_verbindung_abbrechen();
     BASS_ChannelStop(radiokanal);
     lautwert = strToInt(LautLB.at(i));
 
@@ -73,7 +74,9 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, std::uint8_t status)
     spielstatus = status;
     lautsetzen();
     radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal, BASS_TAG_META)));
-    BASS_ChannelSetSync(radiokanal, BASS_SYNC_META, 0, &TForm1::titel_sync, this);
+    // Once per stream: every further sync would show each title once more.
+    if (radiokanal != titel_sync_kanal && BASS_ChannelSetSync(radiokanal, BASS_SYNC_META, 0, &TForm1::titel_sync, this))
+        titel_sync_kanal = radiokanal;
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));
 }
@@ -107,6 +110,7 @@ void TForm1::PlayBClick()
 {
     if (!radiomodus) {
         SetMasterMuteValue(stumm);
+        radio_verbindung_abbrechen();
         BASS_ChannelStop(radiokanal);
         if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_PLAYING) {
             mp3machpause();
@@ -123,6 +127,7 @@ void TForm1::PlayBClick()
         if (stumm)
             SetMasterMuteValue(true);
         radioT->stop();
+        radio_verbindung_abbrechen();
         BASS_ChannelStop(radiokanal);
         playbild_zeigen(QStringLiteral("start"));
         radioLautT->stop();
