@@ -54,6 +54,8 @@ public:
     // Called when the mixer stops pulling the channel (pause, stop): `heard` is the frame
     // heard last; a file moves its decoder back there so that play goes on from it.
     virtual void stopPulling(double heard);
+    // Called when the channel is stopped; a network stream ends its connection.
+    virtual void stopped() {}
     // Ends threads of the channel's own; called without any lock held, before destruction.
     virtual void shutdown() {}
 

@@ -117,6 +117,18 @@ std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t, std::uint32_t
     return stream ? registry().add(std::move(stream)) : 0;
 }
 
+std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user)
+{
+    int rate = engine().initialized ? engine().output.rate() : 44100;
+    auto stream = UrlStream::create(url, flags & ~BASS_STREAM_DECODE, rate, ready, user);
+    if (!stream)
+        return 0;
+    // Registered first: the readiness call names the handle.
+    const std::uint32_t handle = registry().add(stream);
+    stream->start();
+    return handle;
+}
+
 bool BASS_StreamFree(std::uint32_t handle) { return registry().remove(handle); }
 
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
@@ -184,6 +196,7 @@ bool BASS_ChannelStop(std::uint32_t handle)
 {
     return withChannel(handle, false, [](Channel& c) {
         halt(c, Channel::State::Stopped);
+        c.stopped();
         return true;
     });
 }

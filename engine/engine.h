@@ -48,6 +48,13 @@ constexpr std::uint32_t BASS_SYNC_META = 4;
 //   fails after the connect (5 s) and read (5 s) time-outs. BASS_ChannelIsActive then gives
 //   BASS_ACTIVE_STALLED while its buffer is empty and the connection lasts, and
 //   BASS_ACTIVE_STOPPED once the connection has ended and everything received was heard.
+// - BASS_StreamConnectURL is the same without the wait: it returns the handle at once (0 for
+//   an empty address or without the network library) and calls `ready` once, on the stream's
+//   thread with no lock held, when the stream is buffered (ok) or has failed (then it stays
+//   registered until BASS_StreamFree). Once BASS_StreamFree has returned on another thread,
+//   `ready` is not called any more.
+// - BASS_ChannelStop on a network stream ends its connection within a moment; it plays on
+//   only what it had buffered.
 std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
 bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
 bool BASS_Free();
@@ -56,6 +63,8 @@ int  BASS_GetVolume();                                             // 0..100, -1
 bool BASS_SetVolume(int volume);                                   // 0..100
 std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags, void* proc, void* user);
+using URLREADYPROC = void (*)(std::uint32_t handle, bool ok, void* user);
+std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user);
 bool BASS_StreamFree(std::uint32_t handle);
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode);
 std::uint64_t BASS_ChannelGetLength(std::uint32_t handle);           // decoded bytes; all bits set on failure

@@ -7,8 +7,15 @@
 class UrlStream::Worker {
 public:
     Worker(UrlStream& stream, std::string url) : stream_(stream), url_(std::move(url)) {}
-    ~Worker()
+    ~Worker() { release(); }
+
+    bool setUp();
+    // Transfers until the connection ends, fails, times out or the stream is aborted.
+    void run();
+    // Closes the connection and frees curl's handles.
+    void release()
     {
+        std::lock_guard lock(handles_);
         if (multi_ && easy_)
             curl_->multi_remove_handle(multi_, easy_);
         if (easy_)
@@ -17,13 +24,14 @@ public:
             curl_->multi_cleanup(multi_);
         if (headers_)
             curl_->slist_free_all(headers_);
+        easy_ = nullptr;
+        multi_ = nullptr;
+        headers_ = nullptr;
     }
-
-    bool setUp();
-    // Transfers until the connection ends, fails, times out or the stream is aborted.
-    void run();
+    // Any thread: interrupts the transfer's wait.
     void wake()
     {
+        std::lock_guard lock(handles_);
         if (multi_)
             curl_->multi_wakeup(multi_);
     }
@@ -48,6 +56,7 @@ private:
     UrlStream& stream_;
     std::string url_;
     const CurlLibrary* curl_ = nullptr;
+    std::mutex handles_;                // curl's handles against wake() from other threads
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     curl_slist* headers_ = nullptr;
@@ -95,15 +104,22 @@ bool UrlStream::Worker::setUp()
 
 void UrlStream::Worker::run()
 {
-    lastData_ = EngineClock::now();
+    const auto started = EngineClock::now();
+    lastData_ = started;
     int running = 1;
     while (running && !stream_.abort_) {
         if (curl_->multi_perform(multi_, &running) != CURLM_OK)
             break;
         if (!running)
             break;
-        if (secondsBetween(lastData_, EngineClock::now()) * 1000 > kReadTimeoutMs)
+        const auto now = EngineClock::now();
+        if (secondsBetween(lastData_, now) * 1000 > kReadTimeoutMs)
             break;
+        // A transfer that trickles without ever producing enough audio gives up.
+        if (secondsBetween(started, now) * 1000 > kReadyTimeoutMs && !stream_.prebuffered()) {
+            failed_ = true;
+            break;
+        }
         curl_->multi_poll(multi_, nullptr, 0, 100, nullptr);
     }
     int queued = 0;
@@ -206,17 +222,10 @@ UrlStream::~UrlStream() { shutdown(); }
 
 std::shared_ptr<UrlStream> UrlStream::open(const char* url, std::uint32_t flags, int outRate)
 {
-    if (!url || !*url)
+    auto stream = create(url, flags, outRate, nullptr, nullptr);
+    if (!stream)
         return nullptr;
-    std::shared_ptr<UrlStream> stream(new UrlStream(flags, outRate));
-    stream->worker_ = std::make_unique<Worker>(*stream, url);
-    if (!stream->worker_->setUp())
-        return nullptr;
-    // The thread keeps the stream alive: freed from its own sync callback, it lets go last.
-    stream->thread_ = std::thread([s = stream] {
-        s->worker_->run();
-        s->finish(s->worker_->failed());
-    });
+    stream->start();
     if (!stream->waitReady()) {
         stream->shutdown();
         return nullptr;
@@ -224,14 +233,60 @@ std::shared_ptr<UrlStream> UrlStream::open(const char* url, std::uint32_t flags,
     return stream;
 }
 
+std::shared_ptr<UrlStream> UrlStream::create(const char* url, std::uint32_t flags, int outRate,
+                                             URLREADYPROC ready, void* user)
+{
+    if (!url || !*url)
+        return nullptr;
+    std::shared_ptr<UrlStream> stream(new UrlStream(flags, outRate));
+    stream->ready_proc_ = ready;
+    stream->ready_user_ = user;
+    stream->worker_ = std::make_unique<Worker>(*stream, url);
+    if (!stream->worker_->setUp())
+        return nullptr;
+    return stream;
+}
+
+void UrlStream::start()
+{
+    // The thread keeps the stream alive: freed from its own sync callback, it lets go last.
+    thread_ = std::thread([s = shared_from_this()] {
+        s->worker_->run();
+        s->worker_->release();  // the connection closes now, not when the stream is freed
+        s->finish(s->worker_->failed());
+        s->announce();
+    });
+}
+
 bool UrlStream::waitReady()
 {
-    // The worker ends by itself within the connect and read time-outs; the bound here only
-    // guards against a transfer that trickles without ever producing audio.
-    auto deadline = EngineClock::now() + std::chrono::milliseconds(kConnectTimeoutMs + 2 * kReadTimeoutMs);
+    // The worker ends by itself within its time-outs.
     std::unique_lock lock(mutex);
-    changed_.wait_until(lock, deadline, [this] { return ready_ || ended_; });
+    changed_.wait(lock, [this] { return ready_ || ended_; });
     return ready_;
+}
+
+bool UrlStream::prebuffered()
+{
+    std::lock_guard lock(mutex);
+    return ready_;
+}
+
+void UrlStream::announce()
+{
+    URLREADYPROC proc = nullptr;
+    bool ok = false;
+    std::uint32_t self = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (announced_ || !ready_proc_ || !(ready_ || ended_))
+            return;
+        announced_ = true;
+        proc = ready_proc_;
+        ok = ready_;
+        self = handle;
+    }
+    proc(self, ok, ready_user_);
 }
 
 void UrlStream::deliver(const float* stereo, std::size_t frames)
@@ -244,6 +299,9 @@ void UrlStream::deliver(const float* stereo, std::size_t frames)
         if (!ready_ && ring_.size() >= std::size_t(kPrebufferSeconds * outRate_)) {
             ready_ = true;
             changed_.notify_all();
+            lock.unlock();
+            announce();
+            lock.lock();
         }
         if (frames > 0)
             changed_.wait_for(lock, std::chrono::milliseconds(50));
@@ -278,9 +336,18 @@ void UrlStream::finish(bool failed)
     std::lock_guard lock(mutex);
     ended_ = true;
     // A short stream that ended before the prebuffer filled still plays what it has.
-    if (!failed && ring_.size() > 0)
+    if (!failed && !abort_ && ring_.size() > 0)
         ready_ = true;
     changed_.notify_all();
+}
+
+void UrlStream::stopped()
+{
+    // Nobody listens any more: the worker leaves the transfer and closes the connection.
+    abort_ = true;
+    changed_.notify_all();
+    if (worker_)
+        worker_->wake();
 }
 
 void UrlStream::shutdown()

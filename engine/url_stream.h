@@ -18,16 +18,23 @@
 
 struct mpg123_handle_struct;
 
-class UrlStream : public Channel {
+class UrlStream : public Channel, public std::enable_shared_from_this<UrlStream> {
 public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kReadTimeoutMs = 5000;    // no data for this long ends the connection
     static constexpr double kBufferSeconds = 5.0;
     static constexpr double kPrebufferSeconds = 0.75;
+    static constexpr int kReadyTimeoutMs = kConnectTimeoutMs + 2 * kReadTimeoutMs;  // to prebuffered
 
     // Connects and prebuffers; nullptr when that fails (bad address, HTTP error, no audio,
     // time-out).
     static std::shared_ptr<UrlStream> open(const char* url, std::uint32_t flags, int outRate);
+    // A stream that connects once started and then calls `ready` (if any) once from its
+    // thread: true when prebuffered, false when the connection failed. nullptr for an empty
+    // address or without the network library.
+    static std::shared_ptr<UrlStream> create(const char* url, std::uint32_t flags, int outRate,
+                                             URLREADYPROC ready, void* user);
+    void start();
     ~UrlStream() override;
 
     std::size_t render(float* out, std::size_t frames, int outRate, bool& exhausted) override;
@@ -37,6 +44,7 @@ public:
     std::uint64_t filePosition(std::uint32_t mode) const override;
     std::uint32_t activity(EngineClock::time_point now) const override;
     const char* tags(std::uint32_t type) override;
+    void stopped() override;
     void shutdown() override;
 
 private:
@@ -49,6 +57,8 @@ private:
     void newMeta(const std::string& text);
     void setSourceFormat(int rate, int channels);
     void finish(bool failed);
+    void announce();   // calls `ready` once readiness or failure is known
+    bool prebuffered();
 
     const int outRate_;
     PcmRing ring_;
@@ -62,6 +72,9 @@ private:
     double rendered_ = 0;              // output frames rendered
     int sourceRate_ = 44100;
     int sourceChannels_ = 2;
+    URLREADYPROC ready_proc_ = nullptr;
+    void* ready_user_ = nullptr;
+    bool announced_ = false;
     std::unique_ptr<Worker> worker_;
     std::thread thread_;
 };

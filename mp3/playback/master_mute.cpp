@@ -1,11 +1,18 @@
 // The master mute: the play hot key's double press mutes the system's output, every song
-// start and station choice unmutes it.
+// start and station choice unmutes it. The sound server is asked on a thread of its own.
 #include "state/TForm1.h"
 
 #include "error.h"
 #include "playback/mute_control.h"
 
+#include "serial_worker.h"
+
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 int TForm1::GetMasterMute(int /*mixer: always the default sink*/, MuteControl& control)
@@ -18,7 +25,7 @@ int TForm1::GetMasterMute(int /*mixer: always the default sink*/, MuteControl& c
     return control.server.findDefaultSink(&control.sink);
 }
 
-void TForm1::SetMasterMuteValue(bool on)
+int TForm1::mute_schalten(bool on)
 {
     auto attempt = [this, on] {
         if (!mute_control)
@@ -35,8 +42,45 @@ void TForm1::SetMasterMuteValue(bool on)
     int r = attempt();
     if (r != 0 && hadConnection)
         r = attempt();
-    if (r != 0)
-        throw PlayerError(QStringLiteral("SetMasterMuteValue failure, multimedia system error #%1").arg(r));
+    return r;
+}
+
+namespace {
+constexpr auto kAnswerWait = std::chrono::milliseconds(200);
+
+QString muteFailure(int r) { return QStringLiteral("SetMasterMuteValue failure, multimedia system error #%1").arg(r); }
+
+// The answer of one switch, shared by the window's thread and the mute thread.
+struct MuteAnswer {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<int> result;
+    bool abandoned = false;  // the window went on without it
+};
+}  // namespace
+
+void TForm1::SetMasterMuteValue(bool on)
+{
+    // The sound server's calls run on their own thread, in order; the window waits for the
+    // answer only a moment. A failure that comes later is shown on its own.
+    if (!mute_thread)
+        mute_thread = std::make_unique<SerialWorker>();
+    auto answer = std::make_shared<MuteAnswer>();
+    mute_thread->post([this, on, answer] {
+        const int r = mute_schalten(on);
+        std::lock_guard lock(answer->mutex);
+        answer->result = r;
+        answer->done.notify_all();
+        if (answer->abandoned && r != 0)
+            QMetaObject::invokeMethod(this, [r] { presentError(muteFailure(r)); }, Qt::QueuedConnection);
+    });
+    std::unique_lock lock(answer->mutex);
+    if (!answer->done.wait_for(lock, kAnswerWait, [&] { return answer->result.has_value(); })) {
+        answer->abandoned = true;
+        return;
+    }
+    if (*answer->result != 0)
+        throw PlayerError(muteFailure(*answer->result));
 }
 
 void TForm1::stumm_schalten(bool flag)

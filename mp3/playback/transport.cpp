@@ -46,6 +46,7 @@ void TForm1::playsong()
     }
     radioT->stop();
     lauttimer->stop();
+    radio_verbindung_abbrechen();
     BASS_ChannelStop(radiokanal);
     lautwert = strToInt(LautLB.at(i));
 
@@ -74,7 +75,9 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, std::uint8_t status)
     spielstatus = status;
     lautsetzen();
     radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal, BASS_TAG_META)));
-    BASS_ChannelSetSync(radiokanal, BASS_SYNC_META, 0, &TForm1::titel_sync, this);
+    // Once per stream: every further sync would show each title once more.
+    if (radiokanal != titel_sync_kanal && BASS_ChannelSetSync(radiokanal, BASS_SYNC_META, 0, &TForm1::titel_sync, this))
+        titel_sync_kanal = radiokanal;
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));
 }
@@ -108,6 +111,7 @@ void TForm1::PlayBClick()
 {
     if (!radiomodus) {
         SetMasterMuteValue(stumm);
+        radio_verbindung_abbrechen();
         BASS_ChannelStop(radiokanal);
         if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_PLAYING) {
             mp3machpause();
@@ -124,6 +128,7 @@ void TForm1::PlayBClick()
         if (stumm)
             SetMasterMuteValue(true);
         radioT->stop();
+        radio_verbindung_abbrechen();
         BASS_ChannelStop(radiokanal);
         playbild_zeigen(QStringLiteral("start"));
         radioLautT->stop();

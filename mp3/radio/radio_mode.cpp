@@ -30,6 +30,7 @@ void TForm1::MP3_Radio_umschalten(bool verbinden)
     stumm_schalten(false);
     if (radiomodus) {
         radioT->stop();
+        radio_verbindung_abbrechen();
         radioLautT->stop();
         radiosenderLB->hide();
         dasRadioB->setText(QStringLiteral("Radio"));
@@ -63,6 +64,7 @@ void TForm1::radiosenderLBClick()
     SongL->setText(QStringLiteral("verbinde.."));
     sendername = radiosenderLB->item(i)->text();
     sender_url = displayText(radioLB.at(i));
+    radio_verbindung_abbrechen();
     const qsizetype punkt = sender_url.lastIndexOf(u'.');
     if (punkt >= 0 && sender_url.mid(punkt).toUpper() == QStringLiteral(".M3U"))
         m3u_holen(sender_url);

@@ -3,11 +3,13 @@
 
 #include "engine.h"
 #include "state/shown_text.h"
+#include "error.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 namespace {
 constexpr int kWatching = 3000;
@@ -18,10 +20,36 @@ void TForm1::radio_play()
 {
     if (!radioT->isActive())
         radioT->start();
+    radio_verbindung_abbrechen();
     const QByteArray adresse = sender_url.toUtf8();
-    const std::uint32_t kanal = BASS_StreamCreateURL(adresse.constData(), 0, BASS_STREAM_STATUS, nullptr, nullptr);
-    if (kanal == 0)
-        return;
+    radio_wartend = BASS_StreamConnectURL(adresse.constData(), BASS_STREAM_STATUS, &TForm1::radio_bereit, this);
+}
+
+void TForm1::radio_bereit(std::uint32_t kanal, bool ok, void* user)
+{
+    // On the stream's thread: only hands the result to the window's thread.
+    auto* form = static_cast<TForm1*>(user);
+    QMetaObject::invokeMethod(
+        form, [form, kanal, ok] { guarded([&] { form->radio_verbunden(kanal, ok); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::radio_verbindung_abbrechen()
+{
+    // Freeing it closes its connection; a result already posted no longer matches.
+    const std::uint32_t kanal = std::exchange(radio_wartend, 0);
+    if (kanal != 0)
+        BASS_StreamFree(kanal);
+}
+
+void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
+{
+    if (kanal == 0 || kanal != radio_wartend)
+        return;  // dropped meanwhile, and already freed
+    radio_wartend = 0;
+    if (!ok) {
+        BASS_StreamFree(kanal);
+        return;  // the watchdog takes over
+    }
     bitrateL->setText(QStringLiteral("- "));
     verbindungsversuche = 0;
     radioT->setInterval(kWatching);
@@ -44,6 +72,9 @@ void TForm1::radio_play()
 
 void TForm1::radioTTimer()
 {
+    // A connection under way is waited for, as its result decides what the watchdog sees.
+    if (radio_wartend != 0)
+        return;
     if (verbindungsproblem) {
         ++verbindungsversuche;
         bitrateL->setText(QString::number(verbindungsversuche));

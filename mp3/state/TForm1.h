@@ -43,6 +43,7 @@ class QTemporaryDir;
 class HotKeys;
 class PortalShortcuts;
 class QDBusConnection;
+class SerialWorker;
 class InstanceServer;
 
 class TForm1 : public QWidget {
@@ -122,8 +123,12 @@ public:
     struct MuteControl;
     int GetMasterMute(int mixer, MuteControl& control);
     void SetMasterMuteValue(bool on);
-    // The connection to the sound server's mixer, kept from the first use on.
+    // The connection to the sound server's mixer, kept from the first use on; used only on
+    // mute_thread.
     std::unique_ptr<MuteControl> mute_control;
+    // Mutes or unmutes on mute_thread; 0 or the sound server's error number.
+    int mute_schalten(bool on);
+    std::unique_ptr<SerialWorker> mute_thread;
     void stumm_schalten(bool flag);
     void mute_timerTimer();
 
@@ -227,7 +232,12 @@ public:
     QString gewaehlter_sender() const;
 
     // Playing and watching a stream (mp3/radio/radio_play.cpp).
+    // Starts connecting sender_url; radio_verbunden plays it once it is buffered.
     void radio_play();
+    void radio_verbunden(std::uint32_t kanal, bool ok);
+    // Drops a station that is still connecting: its late result is discarded.
+    void radio_verbindung_abbrechen();
+    static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
     void radioTTimer();
 
     // Station list editor (mp3/radio/station_editor.cpp).
@@ -392,6 +402,8 @@ public:
     QString programm_ordner;
     QString aktueller_ordner;
     std::uint32_t radiokanal = 0;
+    std::uint32_t radio_wartend = 0;     // the station stream still connecting, 0 for none
+    std::uint32_t titel_sync_kanal = 0;  // the radio stream that has the title notification
     std::uint32_t songkanal = 0;
     std::array<QPersistentModelIndex, 11> ebenen_knoten;
     QPersistentModelIndex wurzel_knoten;

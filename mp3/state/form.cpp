@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "pictures.h"
 #include "playback/mute_control.h"
+#include "serial_worker.h"
 
 #include <QPainter>
 
@@ -25,6 +26,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    radio_verbindung_abbrechen();  // no late result may reach a window that is gone
+    mute_thread.reset();           // its last switch done, before the connection it uses goes
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
     if (engine_offen) {

@@ -116,6 +116,7 @@ void TForm1::FormCloseQuery()
     // 2.
     trackTimer->stop();
     radioT->stop();
+    radio_verbindung_abbrechen();
     // 3.
     BASS_ChannelStop(songkanal);
     BASS_ChannelStop(radiokanal);

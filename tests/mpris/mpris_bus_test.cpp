@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "form_fixture.h"
 #include "icecast_source.h"
+#include "local_http_server.h"
 #include "shell/mpris_service.h"
 #include "sink_capture.h"
 #include "wait.h"
@@ -230,6 +231,22 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
     EXPECT_NE(BASS_ChannelIsActive(form().radiokanal), BASS_ACTIVE_PLAYING);
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Stopped"))));
     EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());  // a station is selected
+    form().FormCloseQuery();
+}
+
+TEST_F(MprisOnBus, PropertiesAnswerWhileAStationConnects)
+{
+    radiotest::LocalHttpServer server;  // accepts and never answers
+    radiotest::Reply silent;
+    silent.kind = radiotest::Reply::Kind::Silent;
+    server.set("/silent", silent);
+    startPlayer("Still\r\n" + server.url("/silent") + "\r\n");
+    form().radiosenderLB->setCurrentRow(0);
+    form().dasRadioBClick();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
+
+    EXPECT_EQ(desktop().property(QStringLiteral("PlaybackStatus")), QVariant(QStringLiteral("Stopped")));
+    EXPECT_NE(form().radio_wartend, 0u) << "the connection should still be under way";
     form().FormCloseQuery();
 }
 

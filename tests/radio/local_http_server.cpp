@@ -258,6 +258,9 @@ void LocalHttpServer::handle(int fd)
         }
         out += "\r\n";
         switch (reply.kind) {
+        case Reply::Kind::Silent:
+            waitForClientToLeave(fd, stopping_);
+            break;
         case Reply::Kind::Whole:
             sendAll(fd, out + reply.body);
             break;

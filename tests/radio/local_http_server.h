@@ -1,7 +1,7 @@
-// A small HTTP server on 127.0.0.1 for the radio tests, on threads of its own (the player
-// blocks its window thread while a stream connects). It serves fixed replies per path and
-// injects faults: error status, redirect, a stall after the headers, a connection closed in
-// the middle of the body, and endless MP3 streams with (possibly garbage) ICY metadata.
+// A small HTTP server on 127.0.0.1 for the radio tests, on threads of its own. It serves fixed
+// replies per path and injects faults: error status, redirect, no answer at all, a stall after
+// the headers, a connection closed in the middle of the body, and endless MP3 streams with
+// (possibly garbage) ICY metadata.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +21,7 @@ struct Reply {
         StallAfterHead, // headers (with a Content-Length), then nothing until the client leaves
         CloseMidBody,   // headers with the full Content-Length, half the body, then close
         Stream,         // endless MP3 data paced at about 16 kB/s, ICY metadata if asked
+        Silent,         // reads the request, never answers until the client leaves
     };
     Kind kind = Kind::Whole;
     int status = 200;

@@ -11,9 +11,9 @@
 #include "wait.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace radiotest;
@@ -62,6 +63,11 @@ struct Radio : testing::Test {
         form().radiosenderLB->setCurrentRow(row);
         form().radiosenderLBClick();
     }
+    // Waits until no station is connecting any more (it plays, or it failed).
+    bool settled(int ms = 20000)
+    {
+        return waitUntil([&] { return form().radio_wartend == 0; }, ms);
+    }
     bool titleContains(const QString& text, int ms = 10000)
     {
         return waitUntil([&] { return form().SongL->text().contains(text); }, ms);
@@ -85,6 +91,7 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     EXPECT_EQ(form().dasRadioB->text(), QStringLiteral("MP3"));
     EXPECT_EQ(form().leerenB->text(), QStringLiteral("Senderliste"));
     EXPECT_FALSE(form().radiosenderLB->isHidden());
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     EXPECT_EQ(form().spielstatus, 2);
     EXPECT_EQ(form().lautwert, 20);
@@ -107,6 +114,7 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     EXPECT_FALSE(playing(form()));
     EXPECT_FALSE(form().radioT->isActive());
     form().PlayB->click();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     EXPECT_TRUE(form().radioT->isActive());
 
@@ -145,6 +153,7 @@ TEST_F(Radio, WatchdogReconnectsWhenTheSourceComesBack)
     ASSERT_TRUE(source.start()) << source.error();
     startPlayer(station("Test FM", source.url()));
     pick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
 
     source.stop();
@@ -258,9 +267,11 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     server.set("/one", mp3Stream({streamTitleMeta("Eins")}));
     startPlayer(station("One", server.url("/one").toStdString()) + station("Bad", "http://127.0.0.1:9/"));
     pick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     const std::uint32_t first = form().radiokanal;
     pick(1);  // cannot be created: the first station plays on
+    ASSERT_TRUE(settled());
     EXPECT_EQ(form().radiokanal, first);
     EXPECT_TRUE(playing(form()));
     form().radioTTimer();
@@ -269,6 +280,7 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     form().lautanpassenCB->setChecked(true);
     form().radiolaut_schritte = 17;
     pick(0);  // the same station again: a new stream, the old one stopped
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     EXPECT_TRUE(form().radioLautT->isActive());  // the level follower starts afresh
     EXPECT_EQ(form().radiolaut_schritte, 0);
@@ -307,11 +319,9 @@ TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
     for (int i = 0; i < cases.size(); ++i) {
         const char* what = cases[i].path.constData();
         const std::uint32_t before = form().radiokanal;
-        QElapsedTimer blocked;
-        blocked.start();
         pick(i);
-        // The engine gives up on a silent server after its time-outs; allow for both.
-        EXPECT_LT(blocked.elapsed(), 12000) << what;
+        // The engine gives up on a silent server after its time-outs.
+        ASSERT_TRUE(settled()) << what;
         EXPECT_EQ(form().radiokanal != before, cases[i].plays) << what;
         if (cases[i].plays) {
             EXPECT_TRUE(playing(form())) << what;
@@ -323,12 +333,130 @@ TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
 
     // A stream closed in the middle ends; the watchdog notices.
     pick(4);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     ASSERT_TRUE(waitUntil([&] { return !playing(form()); }, 10000));
     form().radioTTimer();
     EXPECT_TRUE(form().verbindungsproblem);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: cut"));
     EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+Reply silentServer()
+{
+    Reply r;
+    r.kind = Reply::Kind::Silent;
+    return r;
+}
+
+TEST_F(Radio, WindowRunsWhileAStationConnectsAndTheNewerPickWins)
+{
+    server.set("/silent", silentServer());
+    server.set("/stream", mp3Stream());
+    startPlayer(station("Still", server.url("/silent").toStdString()) + station("Laut", server.url("/stream").toStdString()));
+    pick(0);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
+
+    // The server has not answered, yet a timer of the window's thread fires.
+    bool fired = false;
+    QTimer::singleShot(100, &form(), [&] { fired = true; });
+    ASSERT_TRUE(waitUntil([&] { return fired; }, 3000));
+    EXPECT_NE(form().radio_wartend, 0u) << "the connection should still be under way";
+    EXPECT_TRUE(form().radioT->isActive());
+
+    // The newer pick plays; the first connection is closed and leaves no late result.
+    pick(1);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(playing(form()));
+    EXPECT_EQ(form().sender_url, QString::fromLatin1(server.url("/stream")));
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 1; }, 3000));
+    const std::uint32_t kanal = form().radiokanal;
+    form().radioTTimer();
+    EXPECT_EQ(form().radiokanal, kanal);
+    EXPECT_FALSE(form().verbindungsproblem);
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(Radio, LeavingAStationClosesItsConnection)
+{
+    server.set("/stream", mp3Stream());
+    server.set("/silent", silentServer());
+    const QString song = fixturePath(QStringLiteral("tone.mp3"));
+    struct Case {
+        const char* what;
+        QByteArray path;
+        std::function<void(TForm1&)> leave;
+    };
+    auto playSong = [&](TForm1& f) {
+        f.songLB->addItem(QStringLiteral("tone"));
+        f.dateinamenLB.append(song);
+        f.LautLB.append(QStringLiteral("30"));
+        f.songLB->setCurrentRow(f.songLB->count() - 1);
+        f.playsong();
+    };
+    const QList<Case> cases = {
+        {"Play button", "/stream", [](TForm1& f) { f.PlayB->click(); }},
+        {"radio mode left", "/stream", [](TForm1& f) { f.dasRadioB->click(); }},
+        {"song started", "/stream", playSong},
+        {"radio mode left while connecting", "/silent", [](TForm1& f) { f.dasRadioB->click(); }},
+        {"song started while connecting", "/silent", playSong},
+    };
+    for (const Case& c : cases) {
+        startPlayer(station("Sender", server.url(c.path).toStdString()));
+        form().radiosenderLB->setCurrentRow(0);
+        form().dasRadioB->click();
+        ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 1; })) << c.what;
+        if (c.path == "/stream") {
+            ASSERT_TRUE(settled()) << c.what;
+            ASSERT_TRUE(playing(form())) << c.what;
+        }
+        c.leave(form());
+        EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, 3000)) << c.what;
+        EXPECT_FALSE(playing(form())) << c.what;
+        EXPECT_EQ(form().radio_wartend, 0u) << c.what;
+        EXPECT_FALSE(form().radioT->isActive()) << c.what;
+        form().FormCloseQuery();
+        fx.reset();
+    }
+}
+
+// Counts the calls handed to the window's thread (as the title notification hands its text).
+class PostedCalls : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(Radio, TitleNotificationComesOncePerTitleAfterManySongStarts)
+{
+    // Silence in the metadata until the one title, a few seconds into the stream.
+    QList<QByteArray> meta(40, QByteArray());
+    meta[14] = streamTitleMeta("Nur einmal");
+    server.set("/stream", mp3Stream(meta));
+    startPlayer(station("Sender", server.url("/stream").toStdString()));
+    pick(0);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(playing(form()));
+
+    const QByteArray song = fixturePath(QStringLiteral("steps.mp3")).toUtf8();
+    form().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    for (int i = 0; i < 20; ++i)
+        form().bass_kanal_play(form().songkanal, 0);
+    BASS_ChannelStop(form().songkanal);
+    ASSERT_FALSE(form().SongL->text().contains(QStringLiteral("Nur einmal"))) << "the title came too early";
+
+    PostedCalls posted;
+    form().installEventFilter(&posted);
+    ASSERT_TRUE(titleContains(QStringLiteral("Nur einmal  > Sender"), 15000)) << form().SongL->text().toStdString();
+    runEventsFor(500);
+    form().removeEventFilter(&posted);
+    EXPECT_EQ(posted.count, 1);
 }
 
 // Stations in the other formats, from Icecast: each plays, shows its title and is connected
@@ -356,6 +484,7 @@ TEST_F(Radio, AacVorbisAndOpusStationsReconnectWhenTheSourceComesBack)
         }
         startPlayer(station("Test FM", source.url()));
         pick(0);
+        ASSERT_TRUE(settled());
         ASSERT_TRUE(playing(form()));
         EXPECT_TRUE(titleContains(c.title + QStringLiteral("  > Test FM"), 12000)) << form().SongL->text().toStdString();
         EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
@@ -403,6 +532,7 @@ TEST_F(Radio, StreamsAreTakenByTheirBytesAndUndecodableOnesFailCleanly)
     SinkCapture capture;
     ASSERT_TRUE(capture.start());
     pick(0);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     runEventsFor(1500);
     const auto heard = capture.snapshot().tail(0.8);
@@ -419,6 +549,7 @@ TEST_F(Radio, StreamsAreTakenByTheirBytesAndUndecodableOnesFailCleanly)
         blocked.start();
         const double before = capture.snapshot().seconds();
         pick(i + 1);
+        ASSERT_TRUE(settled());
         EXPECT_LT(blocked.elapsed(), 12000);
         EXPECT_FALSE(playing(form()));
         form().radioTTimer();
