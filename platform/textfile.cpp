@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "error.h"
+#include "file_name.h"
 
 #include <QFile>
 #include <atomic>
@@ -15,24 +16,14 @@ constexpr char kEndOfFile = 26;
 // True when the file at `target` holds exactly `data`.
 bool holdsAlready(const QByteArray& target, const QByteArray& data)
 {
-    QFile file(QFile::decodeName(target));
-    if (file.size() != data.size() || !file.open(QIODevice::ReadOnly))
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
-    return file.readAll() == data;
-}
-
-int errnoOf(const QFile& file)
-{
-    switch (file.error()) {
-    case QFileDevice::NoError:
-        return 0;
-    case QFileDevice::OpenError:
-        return QFile::exists(file.fileName()) ? EACCES : ENOENT;
-    case QFileDevice::PermissionsError:
-        return EACCES;
-    default:
-        return EIO;
     }
+    return file.size() == data.size() && file.readAll() == data;
 }
 }  // namespace
 
@@ -40,10 +31,17 @@ bool TextFileReader::open(const QString& path, int* error)
 {
     data_.clear();
     pos_ = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error)
-            *error = errnoOf(file);
+            *error = errno;
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = EIO;
         return false;
     }
     data_ = file.readAll();
@@ -88,7 +86,7 @@ QList<QByteArray> readTextLines(const QString& path)
 
 void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = fileNameBytes(path);
     if (access(target.constData(), F_OK) == 0 && access(target.constData(), W_OK) != 0)
         throw ioError(errno, true);
 

@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "file_name.h"
 #include "levelling.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <array>
 #include <fcntl.h>
 #include <future>
+#include <unistd.h>
 
 namespace {
 constexpr std::uint32_t kStretchBytes = 100000;    // file bytes per measured stretch
@@ -50,8 +52,12 @@ bool TForm1::lauttest(int row)
     if (row < 0 || row >= LautLB.size() || row >= dateinamenLB.size() || LautLB.at(row) != QLatin1String("x"))
         return true;
     const QString datei = dateinamenLB.at(row);
-    QFile file(datei);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray pfad = fileNameBytes(datei);
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         // The song cannot be measured: it is not added.
         delete songLB->takeItem(row);
         dateinamenLB.removeAt(row);
@@ -62,7 +68,6 @@ bool TForm1::lauttest(int row)
     prefetchStretches(file.handle(), n);
     file.close();
 
-    const QByteArray pfad = datei.toUtf8();
     // Stretches 1 and 2 are decoded on a pool thread while this thread decodes 3 and 4; the
     // measurement is complete when both halves are.
     std::promise<std::int64_t> ersteHaelfte;

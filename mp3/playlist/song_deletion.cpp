@@ -4,11 +4,13 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "file_name.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cerrno>
+#include <unistd.h>
 
 void TForm1::loesche(int row)
 {
@@ -38,9 +40,10 @@ void TForm1::jaBClick()
         zeilen_index = row;
         song_aus_listen_entfernen();
     }
-    if (!pfad.isEmpty() && !QFile::remove(pfad) && QFile::exists(pfad)) {
+    const QByteArray datei = fileNameBytes(pfad);
+    if (!pfad.isEmpty() && unlink(datei.constData()) != 0 && errno != ENOENT) {
         BASS_Free();
-        QFile::remove(pfad);
+        unlink(datei.constData());
         if (env.soundOutput)
             BASS_Init(-1, 44100, 0, this, nullptr);
     }

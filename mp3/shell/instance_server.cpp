@@ -1,5 +1,6 @@
 #include "instance_server.h"
 
+#include "file_name.h"
 #include "instance_channel.h"
 
 #include <QFile>
@@ -106,7 +107,7 @@ void InstanceServer::read(Connection* connection)
     // The handler lets events run: this connection is not read again meanwhile.
     connection->notifier->setEnabled(false);
     const QPointer<InstanceServer> alive(this);
-    handler_(QFile::decodeName(connection->received.left(end)));
+    handler_(fileNameText(connection->received.left(end)));
     if (!alive)
         return;
     ::send(connection->fd, &kHandOffAcknowledgement, 1, MSG_NOSIGNAL);

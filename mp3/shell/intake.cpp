@@ -3,10 +3,10 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "file_name.h"
 #include "shell/second_start.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +49,7 @@ QString TForm1::wert_nach_gleich(const QString& zeile)
 
 QString TForm1::kurzpfad(const QString& pfad)
 {
-    return pfad.isEmpty() ? QString() : QFileInfo(pfad).canonicalFilePath();
+    return canonicalPath(pfad);
 }
 
 void TForm1::eingabefeldEChange()
@@ -80,7 +80,7 @@ void TForm1::song_uebernehmen(const QString& pfad)
 {
     const QString temp = kurzpfad(QDir::tempPath());
     const QString ordner = kurzpfad(ordnerteil(pfad));
-    if (!ordner.isEmpty() && QFileInfo(ordner).isDir() && ordner != temp)
+    if (isFolder(ordner) && ordner != temp)
         baum_pfad_setzen(ordner);
     neuen_song_eintragen(pfad);
 }
@@ -91,7 +91,8 @@ void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& bas
     QString suffix;
     bool erster_link = true;
     while (!datei.atEnd()) {
-        const QString zeile = QString::fromUtf8(datei.readLine());
+        const QByteArray bytes = datei.readLine();
+        const QString zeile = QString::fromUtf8(bytes);
         if (pls) {
             if (enthaelt(zeile, "FILE")) {
                 link_eintragen(wert_nach_gleich(zeile), zeile);
@@ -107,7 +108,7 @@ void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& bas
             suffix = u'_' + QString::number(n);
             erster_link_spielen(erster_link);
         } else if (enthaelt(zeile, ".MP3")) {
-            neuen_song_eintragen(zeile);
+            neuen_song_eintragen(fileNameText(bytes));
         }
         if (sendertitelLB->count() > 0)
             sendertitelLB->setCurrentRow(0);
