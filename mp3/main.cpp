@@ -1,9 +1,9 @@
 // Program entry. A start that finds the running player hands its argument over and ends
 // before anything of the window is loaded; otherwise the player module is loaded and runs.
+#include "file_name.h"
 #include "shell/instance_channel.h"
 #include "shell/second_start.h"
 
-#include <QFile>
 #include <cstdio>
 #include <dlfcn.h>
 #include <string>
@@ -34,7 +34,7 @@ void* loadPlayer()
 
 int main(int argc, char** argv)
 {
-    if (const auto ende = instanztest(instanceChannelName(), argc > 1 ? QFile::decodeName(argv[1]) : QString()))
+    if (const auto ende = instanztest(instanceChannelName(), argc > 1 ? fileNameText(QByteArray(argv[1])) : QString()))
         return *ende;
     void* player = loadPlayer();
     auto* entry = player ? reinterpret_cast<int (*)(int, char**)>(dlsym(player, "mp3_player_main")) : nullptr;

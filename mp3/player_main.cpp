@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "error.h"
+#include "file_name.h"
 #include "guarded_application.h"
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
@@ -47,7 +48,9 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     env.dataFolder = datenordner(env.programFolder);
     env.instanceChannel = instanceChannelName();
     QDir().mkpath(env.dataFolder);
-    env.arguments = app.arguments().mid(1);
+    // The application took its own options out of argv; the rest keep their bytes.
+    for (int i = 1; i < argc; ++i)
+        env.arguments.append(fileNameText(QByteArray(argv[i])));
     fonts.join();
     auto form = std::make_unique<TForm1>(env);
     // An error in a step of the start-up is shown; the window opens all the same.

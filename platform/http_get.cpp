@@ -1,6 +1,7 @@
 #include "http_get.h"
 
 #include "curl_library.h"
+#include "file_name.h"
 
 #include <QFile>
 #include <cstdio>
@@ -126,7 +127,7 @@ void HttpGet::run(HttpGet* self, Job job)
     Target target;
     target.maxBytes = job.maxBytes;
     bool ok = false;
-    const QByteArray path = QFile::encodeName(job.fileName);
+    const QByteArray path = fileNameBytes(job.fileName);
     target.fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (target.fd >= 0) {
         ok = transfer(job, target, self->cancel_);

@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "error.h"
+#include "file_name.h"
 
 #include <QFile>
 #include <atomic>
@@ -16,10 +17,14 @@ constexpr char kEndOfFile = 26;
 // True when the file at `target` holds exactly `data`.
 bool holdsAlready(const QByteArray& target, const QByteArray& data)
 {
-    QFile file(QFile::decodeName(target));
-    if (file.size() != data.size() || !file.open(QIODevice::ReadOnly))
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
-    return file.readAll() == data;
+    }
+    return file.size() == data.size() && file.readAll() == data;
 }
 
 bool readAll(int fd, QByteArray& data)
@@ -40,7 +45,7 @@ bool readAll(int fd, QByteArray& data)
 int openRegularFile(const QString& path, int* error)
 {
     // Looked at before opening, so that a device is not even opened; checked again after.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameBytes(path);
     struct stat st {};
     const int fd = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)
                        ? ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
@@ -50,7 +55,7 @@ int openRegularFile(const QString& path, int* error)
     if (fd >= 0)
         ::close(fd);
     if (error)
-        *error = QFile::exists(path) ? EACCES : ENOENT;
+        *error = ::access(name.constData(), F_OK) == 0 ? EACCES : ENOENT;
     return -1;
 }
 
@@ -115,7 +120,7 @@ QList<QByteArray> readTextLines(const QString& path)
 
 void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = fileNameBytes(path);
     if (access(target.constData(), F_OK) == 0 && access(target.constData(), W_OK) != 0)
         throw ioError(errno, true);
 

@@ -4,11 +4,11 @@
 
 #include "engine.h"
 #include "error.h"
+#include "file_name.h"
 #include "state/pictures.h"
 #include "state/shown_text.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
@@ -37,7 +38,7 @@ void TForm1::playsong()
     if (i < 0 || i >= dateinamenLB.size() || i >= LautLB.size())
         return;
     const QString datei = dateinamenLB.at(i);
-    if (!QFileInfo::exists(datei))
+    if (access(fileNameBytes(datei).constData(), F_OK) != 0)
         return;
     songindex = i;
     if (LautLB.at(i) == QLatin1String("x")) {
@@ -52,7 +53,7 @@ void TForm1::playsong()
 
     BASS_ChannelStop(songkanal);
     BASS_StreamFree(songkanal);
-    songkanal = BASS_StreamCreateFile(false, datei.toUtf8().constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
     bass_kanal_play(songkanal, 0);
     const std::uint64_t laenge = BASS_ChannelGetLength(songkanal);
     songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);

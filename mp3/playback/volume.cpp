@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "file_name.h"
 #include "levelling.h"
 #include "textfile.h"
 
@@ -52,6 +53,7 @@ bool TForm1::lauttest(int row)
     if (row < 0 || row >= LautLB.size() || row >= dateinamenLB.size() || LautLB.at(row) != QLatin1String("x"))
         return true;
     const QString datei = dateinamenLB.at(row);
+    const QByteArray pfad = fileNameBytes(datei);
     const int fd = openRegularFile(datei);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -67,7 +69,6 @@ bool TForm1::lauttest(int row)
     prefetchStretches(fd, n);
     ::close(fd);
 
-    const QByteArray pfad = datei.toUtf8();
     // Stretches 1 and 2 are decoded on a pool thread while this thread decodes 3 and 4; the
     // measurement is complete when both halves are.
     std::promise<std::int64_t> ersteHaelfte;

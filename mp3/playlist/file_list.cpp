@@ -1,6 +1,8 @@
 #include "file_list.h"
 
-#include <QFile>
+#include "file_name.h"
+#include "radio/byte_text.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -29,7 +31,7 @@ std::vector<FileListModel::Entry> listMp3Files(const QString& folder)
     std::vector<FileListModel::Entry> entries;
     if (folder.isEmpty())
         return entries;
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    DIR* dir = opendir(fileNameBytes(folder).constData());
     if (!dir)
         return entries;
     const int fd = dirfd(dir);
@@ -40,8 +42,10 @@ std::vector<FileListModel::Entry> listMp3Files(const QString& folder)
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
         FileListModel::Entry entry;
-        entry.name = QFile::decodeName(e->d_name);
-        entry.upperName = entry.name.toUpper();
+        const QByteArray name(e->d_name);
+        entry.name = fileNameText(name);
+        entry.shown = displayText(name);
+        entry.upperName = entry.shown.toUpper();
         entry.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         entries.push_back(std::move(entry));
     }
@@ -62,7 +66,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         return {};
     const Entry& e = entries_[std::size_t(index.row())];
     if (index.column() == 0)
-        return e.name;
+        return e.shown;
     return QDateTime::fromMSecsSinceEpoch(e.modified).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
@@ -159,7 +163,7 @@ int FileList::findPrefix(const QString& prefix) const
 {
     const auto& e = model_->entries();
     for (std::size_t i = 0; i < e.size(); ++i)
-        if (e[i].name.startsWith(prefix, Qt::CaseInsensitive))
+        if (e[i].shown.startsWith(prefix, Qt::CaseInsensitive))
             return int(i);
     return -1;
 }

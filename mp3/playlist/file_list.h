@@ -17,7 +17,8 @@ class FileListModel : public QAbstractTableModel {
 
 public:
     struct Entry {
-        QString name;
+        QString name;        // the file's name, its bytes kept (file_name.h)
+        QString shown;       // the name as shown
         QString upperName;   // sort key by name
         qint64 modified = 0; // milliseconds since the epoch
     };
@@ -62,7 +63,8 @@ public:
     // Selects only this entry (-1: none).
     void setItemIndex(int row);
     void removeEntry(int row);
-    // First entry whose name begins with prefix, compared without regard to case; -1 if none.
+    // First entry whose shown name begins with prefix, compared without regard to case; -1
+    // if none.
     int findPrefix(const QString& prefix) const;
     QRect rowRect(int row) const;
 

@@ -3,6 +3,8 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "file_name.h"
+#include "radio/byte_text.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,7 +27,7 @@ QString TForm1::baum_pfad() const { return ShellTreeView1->path(); }
 void TForm1::baum_pfad_setzen(const QString& pfad)
 {
     if (!ShellTreeView1->setPath(pfad))
-        throw PlayerError(QStringLiteral("\"%1\" ist ein ungültiger Pfad").arg(pfad));
+        throw PlayerError(QStringLiteral("\"%1\" ist ein ungültiger Pfad").arg(displayText(fileNameBytes(pfad))));
 }
 
 void TForm1::baum_knoten_merken()

@@ -1,44 +1,30 @@
 #include "folder_tree.h"
 
-#include <QAbstractFileIconProvider>
+#include "file_name.h"
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 
 namespace {
 constexpr QRgb kFrameBlue = 0xFF0000FF;
-
-// The tree shows folder names only: no icons, and one fixed type text, so that the model does
-// not look up every entry's MIME type (an empty text would count as "not yet gathered").
-class NamesOnly : public QAbstractFileIconProvider {
-public:
-    QIcon icon(IconType) const override { return {}; }
-    QIcon icon(const QFileInfo&) const override { return {}; }
-    QString type(const QFileInfo&) const override { return QStringLiteral("Folder"); }
-};
 }  // namespace
 
-FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this))
+FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new FolderModel(this))
 {
-    static NamesOnly namesOnly;
-    model_->setIconProvider(&namesOnly);
-    model_->setOption(QFileSystemModel::DontWatchForChanges);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    model_->setReadOnly(true);
-    model_->setRootPath(QStringLiteral("/"));
     setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column)
-        hideColumn(column);
     header()->hide();
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setIndentation(19);
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
     setAcceptDrops(false);
 }
 
@@ -50,16 +36,18 @@ QString FolderTree::path() const
 
 bool FolderTree::setPath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir())
+    if (!isFolder(path))
         return false;
-    const QModelIndex node = model_->index(QDir::cleanPath(info.absoluteFilePath()));
+    const QString absolute = QDir::isAbsolutePath(path) ? path : currentFolder() + u'/' + path;
+    const QModelIndex node = model_->index(QDir::cleanPath(absolute));
     if (!node.isValid())
         return false;
     for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
         expand(p);
     selectNode(node);
+    layOut();
     scrollTo(node);
+    showText(node);
     return true;
 }
 
@@ -84,13 +72,55 @@ int FolderTree::level(const QModelIndex& node)
     return n;
 }
 
-bool FolderTree::hasChildFolders(const QModelIndex& node) const
+void FolderTree::scrollToTop(const QModelIndex& node)
 {
-    if (!node.isValid())
-        return false;
-    const QDir dir(model_->filePath(node));
-    return !dir.entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    if (isVisible()) {
+        pendingTop_ = QPersistentModelIndex();
+        scrollTo(node, QAbstractItemView::PositionAtTop);
+        return;
+    }
+    // A hidden tree keeps the request until it is shown.
+    pendingTop_ = node;
+    layOut();
 }
+
+void FolderTree::layOut()
+{
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        return updateGeometries();
+    QResizeEvent resize(size(), size());
+    QCoreApplication::sendEvent(this, &resize);
+}
+
+void FolderTree::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    if (pendingTop_.isValid() && viewport()->height() > 0)
+        scrollTo(pendingTop_, QAbstractItemView::PositionAtTop);
+}
+
+void FolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (!pendingTop_.isValid())
+        return;
+    scrollTo(pendingTop_, QAbstractItemView::PositionAtTop);
+    pendingTop_ = QPersistentModelIndex();
+}
+
+void FolderTree::showText(const QModelIndex& node)
+{
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();  // the scroll bar's range for the new width
+    const QRect text = visualRect(node);
+    if (text.isEmpty())
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    if (text.left() < 0 || text.left() > viewport()->width() / 2)
+        bar->setValue(bar->value() + text.left() - indentation());
+}
+
+bool FolderTree::hasChildFolders(const QModelIndex& node) const { return model_->hasSubFolders(node); }
 
 void FolderTree::setFrameNode(const QModelIndex& node)
 {
@@ -120,6 +150,12 @@ void FolderTree::mouseMoveEvent(QMouseEvent* event)
 void FolderTree::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeView::mouseReleaseEvent(event);
+    selectCurrent();
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event)
+{
+    QTreeView::keyPressEvent(event);
     selectCurrent();
 }
 

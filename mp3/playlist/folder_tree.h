@@ -1,12 +1,13 @@
 // The folder tree: every folder of the computer from "/" down, hidden ones included, without
-// icons and without automatic refresh. The selected folder is the current item.
+// icons and without automatic refresh. The selected folder is the current item. A name wider
+// than the tree is reached by a horizontal scroll bar.
 #pragma once
 
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeView>
 
-class QFileSystemModel;
+#include "folder_model.h"
 
 class FolderTree : public QTreeView {
     Q_OBJECT
@@ -14,7 +15,7 @@ class FolderTree : public QTreeView {
 public:
     explicit FolderTree(QWidget* parent = nullptr);
 
-    QFileSystemModel* folders() const { return model_; }
+    FolderModel* folders() const { return model_; }
 
     // The selected folder's path ("/" for the root, no trailing "/" otherwise); empty when
     // nothing is selected.
@@ -26,6 +27,9 @@ public:
     void selectNode(const QModelIndex& node);
     QModelIndex topNode() const;
     QModelIndex firstVisibleNode() const;
+    // Scrolls so that the node is the first visible one; a tree not laid out yet does so when
+    // it is.
+    void scrollToTop(const QModelIndex& node);
     // Depth below the top node (the top node "/" is level 0).
     static int level(const QModelIndex& node);
     // True when the node's folder holds at least one folder, read from the disk now.
@@ -39,6 +43,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -46,7 +53,12 @@ private:
     // The view's mouse handling selects the item under the pointer after the current item
     // changed; a change handler may have moved the current item meanwhile.
     void selectCurrent();
+    // Lays the rows out in the tree's size now, also while it is hidden.
+    void layOut();
+    // Scrolls sideways so that the node's text begins in view.
+    void showText(const QModelIndex& node);
 
-    QFileSystemModel* model_;
+    FolderModel* model_;
+    QPersistentModelIndex pendingTop_;
     QPersistentModelIndex frameNode_;
 };

@@ -1,12 +1,32 @@
 #include "playlist_dialogs.h"
 
+#include "file_name.h"
+
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
-QString showPlaylistDialog(QWidget* parent, bool save, const QString& folder, const QString& file)
+namespace {
+// Qt's dialog takes and gives paths in its own encoding, which loses bytes that are not
+// UTF-8; names that are UTF-8 pass unchanged.
+QString dialogPath(const QString& path) { return QFile::decodeName(fileNameBytes(path)); }
+QString playerPath(const QString& path) { return fileNameText(QFile::encodeName(path)); }
+
+// A label whose text marks an access key ("&") shows it underlined only when it has a buddy.
+void giveBuddy(QFileDialog& dialog, const char* label, const char* field)
 {
-    QFileDialog dialog(parent);
+    auto* l = dialog.findChild<QLabel*>(QLatin1String(label));
+    auto* w = dialog.findChild<QWidget*>(QLatin1String(field));
+    if (l && w)
+        l->setBuddy(w);
+}
+}  // namespace
+
+void setUpPlaylistDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& file)
+{
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(save ? QStringLiteral("Playliste speichern") : QStringLiteral("Playliste laden"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save)
@@ -18,13 +38,23 @@ QString showPlaylistDialog(QWidget* parent, bool save, const QString& folder, co
     dialog.setLabelText(QFileDialog::LookIn, save ? QStringLiteral("&suchen in..") : QStringLiteral("&suchen in..."));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Datei &Name"));
     dialog.setLabelText(QFileDialog::FileType, save ? QStringLiteral("Datei Typ") : QStringLiteral("Datei Type"));
+    giveBuddy(dialog, "lookInLabel", "lookInCombo");
+    giveBuddy(dialog, "fileNameLabel", "fileNameEdit");
+    giveBuddy(dialog, "fileTypeLabel", "fileTypeCombo");
     if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+        dialog.setDirectory(dialogPath(folder));
     if (!file.isEmpty())
-        dialog.selectFile(file);
+        dialog.selectFile(dialogPath(file));
+}
+
+QString showPlaylistDialog(QWidget* parent, bool save, const QString& folder, const QString& file)
+{
+    QFileDialog dialog(parent);
+    setUpPlaylistDialog(dialog, save, folder, file);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : playerPath(chosen.first());
 }
 
 void showPlainMessage(QWidget* parent, const QString& text)

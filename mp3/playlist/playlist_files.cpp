@@ -3,11 +3,11 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "file_name.h"
+#include "radio/byte_text.h"
 #include "textfile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <cerrno>
 #include <fcntl.h>
@@ -15,18 +15,25 @@
 #include <unistd.h>
 
 namespace {
-QString folderOf(const QString& file) { return QFileInfo(file).absolutePath() + u'/'; }
+// The folder of a file, absolute, with a trailing "/".
+QString folderOf(const QString& file)
+{
+    const QString absolute = QDir::isAbsolutePath(file) ? file : currentFolder() + u'/' + file;
+    const QString clean = QDir::cleanPath(absolute);
+    return clean.left(clean.lastIndexOf(u'/') + 1);
+}
 
-// A relative line names a file beside the playlist file.
+// A relative line names a file beside the playlist file; it is kept as a clean absolute path,
+// so that the same file added another way is the same row.
 QString resolveLine(const QString& line, const QString& listFolder)
 {
-    return QDir::isAbsolutePath(line) ? line : listFolder + line;
+    return QDir::isAbsolutePath(line) ? line : QDir::cleanPath(listFolder + line);
 }
 
 // True when the path names a regular file that can be opened for reading.
 bool opensForReading(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -62,12 +69,12 @@ void TForm1::playfileladen()
     for (const QByteArray& bytes : zeilen) {
         if (bytes.isEmpty())
             continue;
-        const QString zeile = QFile::decodeName(bytes);
+        const QString zeile = fileNameText(bytes);
         const QString pfad = resolveLine(zeile, playlist_ordner);
         if (opensForReading(pfad))
             neuen_song_eintragen(pfad);
         else
-            fehlend += zeile + u'\r';
+            fehlend += displayText(bytes) + u'\r';
     }
     if (!fehlend.isEmpty())
         meldung_zeigen(QStringLiteral("nicht (mehr) gefunden:\r\r") + fehlend);
@@ -80,6 +87,6 @@ void TForm1::playfileschreiben()
         return;
     QList<QByteArray> zeilen;
     for (int row = 0; row < songLB->count() && row < dateinamenLB.size(); ++row)
-        zeilen.append(QFile::encodeName(dateinamenLB.at(row)));
+        zeilen.append(fileNameBytes(dateinamenLB.at(row)));
     writeTextFileAtomically(datei, zeilen);
 }

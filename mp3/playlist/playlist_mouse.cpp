@@ -4,15 +4,35 @@
 
 #include "state/shown_text.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace {
 constexpr int kRowHeight = 13;
 constexpr int kLabelFontHeight = 11;
+// The line edit's side margin inside its contents, and the cursor's pixel after the text.
+constexpr int kLineEditMargin = 2;
+constexpr int kCursorWidth = 1;
 
 int topVisibleRow(const QListWidget* list) { return list->verticalScrollBar()->value(); }
+
+// The width a line edit needs to show the whole text in its font, frame and margins included.
+int widthForText(const QLineEdit* edit, const QString& text)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit) : 0;
+    frame.rect = QRect(0, 0, 1000, edit->height());
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+    const QMargins text_margins = edit->textMargins();
+    return QFontMetrics(edit->font()).horizontalAdvance(text) + frame.rect.width() - contents.width()
+           + 2 * kLineEditMargin + text_margins.left() + text_margins.right() + kCursorWidth;
+}
 }  // namespace
 
 void TForm1::songLBMouseDown(int, int y)
@@ -38,10 +58,13 @@ void TForm1::songLBMouseMove(Qt::MouseButtons buttons, int x, int y)
         Hilfsanzeige->hide();
         return;
     }
+    // Wide enough for the whole text in the label's own font.
+    const int breite = widthForText(Hilfsanzeige, text);
     Hilfsanzeige->setText(withoutBidiControls(text));
     Hilfsanzeige->show();
     Hilfsanzeige->raise();
-    Hilfsanzeige->setGeometry(client->width() - w, y + 39, w, Hilfsanzeige->height());
+    Hilfsanzeige->setGeometry(client->width() - breite, y + 39, breite, Hilfsanzeige->height());
+    Hilfsanzeige->setCursorPosition(0);
 }
 
 void TForm1::songLBMouseUp(int x, int y)

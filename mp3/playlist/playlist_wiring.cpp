@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "file_name.h"
 #include "playlist_dialogs.h"
 #include "state/shown_text.h"
 
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,9 +65,10 @@ QStringList localFiles(const QMimeData* mime)
     QStringList files;
     if (!mime)
         return files;
+    // The URL's percent-encoded path holds the file name's bytes.
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            files.append(url.toLocalFile());
+            files.append(fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     return files;
 }
 
@@ -193,7 +194,12 @@ void TForm1::wirePlaylist()
             break;
         }
         case QEvent::FocusIn:
-            guarded([this] { FileList1Enter(); });
+            // After the event that moved the focus: a click's release that is already queued
+            // must not be handled before its press, or the click is lost.
+            QMetaObject::invokeMethod(this, [this] {
+                if (FileList1->hasFocus())
+                    guarded([this] { FileList1Enter(); });
+            }, Qt::QueuedConnection);
             break;
         case QEvent::FocusOut:
             guarded([this] { FileList1Exit(); });

@@ -2,6 +2,9 @@
 // list, the button "alle", files dropped on the playlist). An idle player starts the last row.
 #include "state/TForm1.h"
 
+#include "file_name.h"
+#include "radio/byte_text.h"
+
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QListWidget>
@@ -9,7 +12,7 @@
 QString TForm1::anzeigename(const QString& pfad)
 {
     const QString datei = pfad.mid(pfad.lastIndexOf(u'/') + 1);
-    return datei.left(std::max<qsizetype>(0, datei.size() - 4));
+    return displayText(fileNameBytes(datei.left(std::max<qsizetype>(0, datei.size() - 4))));
 }
 
 void TForm1::neuen_song_eintragen(const QString& pfad)

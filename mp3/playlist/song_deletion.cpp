@@ -4,12 +4,14 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "file_name.h"
 #include "state/shown_text.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cerrno>
+#include <unistd.h>
 
 void TForm1::loesche(int row)
 {
@@ -39,9 +41,10 @@ void TForm1::jaBClick()
         zeilen_index = row;
         song_aus_listen_entfernen();
     }
-    if (!pfad.isEmpty() && !QFile::remove(pfad) && QFile::exists(pfad)) {
+    const QByteArray datei = fileNameBytes(pfad);
+    if (!pfad.isEmpty() && unlink(datei.constData()) != 0 && errno != ENOENT) {
         BASS_Free();
-        QFile::remove(pfad);
+        unlink(datei.constData());
         if (env.soundOutput)
             BASS_Init(-1, 44100, 0, this, nullptr);
     }

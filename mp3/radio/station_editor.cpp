@@ -26,6 +26,16 @@ QByteArray trimSpaces(QByteArray bytes)
         bytes.chop(1);
     return bytes;
 }
+
+// The line split as senderzeile_teilen splits its text, on the bytes.
+void splitBytes(const QByteArray& line, QByteArray& name, QByteArray& address)
+{
+    const qsizetype semicolon = line.indexOf(';');
+    name = semicolon < 0 ? line : line.left(semicolon);
+    address = semicolon < 0 ? line : line.mid(semicolon + 1, kMaxAddress);
+    name = trimSpaces(name);
+    address = trimSpaces(address);
+}
 }  // namespace
 
 QString TForm1::leerzeichen_entfernen(const QString& text)
@@ -61,7 +71,11 @@ void TForm1::editorzeile_anhaengen(const QByteArray& name, const QByteArray& adr
         if (text.toUtf8() != teil)
             editor_texte.append({text, teil});
     }
-    radioRE->appendPlainText(displayText(name) + kTrenner + displayText(adresse));
+    const QString zeile = displayText(name) + kTrenner + displayText(adresse);
+    const QByteArray bytes = name + kTrenner.toLatin1() + adresse;
+    if (zeile.toUtf8() != bytes)
+        editor_zeilen.insert(zeile, bytes);
+    radioRE->appendPlainText(zeile);
 }
 
 QByteArray TForm1::editor_bytes(const QString& text) const
@@ -78,6 +92,7 @@ void TForm1::radioCBDblClick()
     radiosenderLB->hide();
     radioRE->clear();
     editor_texte.clear();
+    editor_zeilen.clear();
     for (int i = 0; i < radiosenderLB->count(); ++i)
         editorzeile_anhaengen(sendername_bytes(i), radioLB.value(i));
 }
@@ -97,6 +112,15 @@ void TForm1::radiolistesaveBClick()
     for (QTextBlock zeile = radioRE->document()->begin(); zeile.isValid(); zeile = zeile.next()) {
         if (zeile.text().isEmpty())
             continue;
+        // A line as it was shown keeps its bytes, whatever its name holds.
+        const auto unveraendert = editor_zeilen.constFind(zeile.text());
+        if (unveraendert != editor_zeilen.cend()) {
+            QByteArray name;
+            QByteArray adresse;
+            splitBytes(*unveraendert, name, adresse);
+            sender_anhaengen(name, adresse);
+            continue;
+        }
         QString name;
         QString adresse;
         senderzeile_teilen(zeile.text(), name, adresse);

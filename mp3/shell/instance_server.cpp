@@ -1,5 +1,6 @@
 #include "instance_server.h"
 
+#include "file_name.h"
 #include "instance_channel.h"
 
 #include <QFile>
@@ -125,7 +126,7 @@ void InstanceServer::read(Connection* connection)
     connection->notifier->setEnabled(false);
     connection->delivered = true;
     const QPointer<InstanceServer> alive(this);
-    handler_(QFile::decodeName(connection->received.left(end)));
+    handler_(fileNameText(connection->received.left(end)));
     if (!alive)
         return;
     ::send(connection->fd, &kHandOffAcknowledgement, 1, MSG_NOSIGNAL);

@@ -4,10 +4,10 @@
 
 #include "error.h"
 #include "shell/link_list.h"
+#include "file_name.h"
 #include "shell/second_start.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,7 +41,7 @@ QString TForm1::wert_nach_gleich(const QString& zeile) { return LinkListReader::
 
 QString TForm1::kurzpfad(const QString& pfad)
 {
-    return pfad.isEmpty() ? QString() : QFileInfo(pfad).canonicalFilePath();
+    return canonicalPath(pfad);
 }
 
 void TForm1::eingabefeldEChange()
@@ -72,7 +72,7 @@ void TForm1::song_uebernehmen(const QString& pfad)
 {
     const QString temp = kurzpfad(QDir::tempPath());
     const QString ordner = kurzpfad(ordnerteil(pfad));
-    if (!ordner.isEmpty() && QFileInfo(ordner).isDir() && ordner != temp)
+    if (isFolder(ordner) && ordner != temp)
         baum_pfad_setzen(ordner);
     neuen_song_eintragen(pfad);
 }
@@ -82,7 +82,7 @@ void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& bas
     LinkListReader leser(pls, basis);
     bool erster_link = true;
     while (!datei.atEnd()) {
-        const LinkListReader::Line zeile = leser.read(QString::fromUtf8(datei.readLine()));
+        const LinkListReader::Line zeile = leser.read(fileNameText(datei.readLine()));
         if (zeile.link) {
             link_eintragen(zeile.link->first, zeile.link->second);
             erster_link_spielen(erster_link);

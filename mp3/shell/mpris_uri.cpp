@@ -1,8 +1,11 @@
 #include "shell/mpris_uri.h"
 
+#include "file_name.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 std::optional<QString> pathOfFileUri(const QString& uri)
@@ -13,7 +16,8 @@ std::optional<QString> pathOfFileUri(const QString& uri)
     const QString host = url.host();
     if (!host.isEmpty() && host != QLatin1String("localhost"))
         return std::nullopt;
-    return url.path(QUrl::FullyDecoded);
+    // The percent-encoded path holds the file name's bytes.
+    return fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 bool isMediaName(const QString& path)
@@ -34,8 +38,8 @@ std::optional<QString> mprisMediaPath(const QString& uri)
     if (!path || path->contains(QChar(0)) || !QDir::isAbsolutePath(*path))
         return std::nullopt;
     const QString clean = QDir::cleanPath(*path);
-    const QFileInfo file(clean);
-    if (!isMediaName(clean) || !file.isFile())
+    struct stat st {};
+    if (!isMediaName(clean) || stat(fileNameBytes(clean).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return clean;
 }

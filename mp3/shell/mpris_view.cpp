@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "file_name.h"
 
 #include <QDBusObjectPath>
 #include <QListWidget>
@@ -21,6 +22,14 @@ std::int64_t microseconds(double seconds)
 QString trackId(const char* kind, std::uint32_t handle)
 {
     return QStringLiteral("/org/mpris/MediaPlayer2/mp3/%1/%2").arg(QLatin1String(kind)).arg(handle);
+}
+
+// A file:// URL that percent-encodes the path's bytes.
+QString fileUrl(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(fileNameBytes(path), "/"));
 }
 }  // namespace
 
@@ -99,7 +108,7 @@ MprisTrack MprisView::songTrack()
         songPath_ = known ? form_.dateinamenLB.at(row) : QString();
     }
     const double seconds = BASS_ChannelBytes2Seconds(form_.songkanal, form_.songlaenge);
-    return MprisTrack{trackId("song", songHandle_), songTitle_, QString::fromUtf8(QUrl::fromLocalFile(songPath_).toEncoded()),
+    return MprisTrack{trackId("song", songHandle_), songTitle_, fileUrl(songPath_),
                       microseconds(seconds)};
 }
 

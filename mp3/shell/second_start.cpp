@@ -1,9 +1,9 @@
 #include "second_start.h"
 
+#include "file_name.h"
 #include "instance_channel.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace {
 // Extensions that a running player takes over; a piece of them counts as well.
@@ -26,10 +26,10 @@ std::optional<int> instanztest(const QString& kanal, const QString& parameter)
     if (endung.isEmpty() || !kUebergabeEndungen.contains(endung))
         return 0;
     // The running player has a working folder of its own.
-    return aktivieren(erstes_fenster, QDir::isRelativePath(parameter) ? QDir::current().absoluteFilePath(parameter) : parameter);
+    return aktivieren(erstes_fenster, QDir::isRelativePath(parameter) ? currentFolder() + u'/' + parameter : parameter);
 }
 
 int aktivieren(InstanceConnection& erstes_fenster, const QString& parameter)
 {
-    return erstes_fenster.sendAndWait(QFile::encodeName(parameter)) ? 0 : 1;
+    return erstes_fenster.sendAndWait(fileNameBytes(parameter)) ? 0 : 1;
 }

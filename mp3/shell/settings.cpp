@@ -3,11 +3,9 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "file_name.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QListWidget>
 #include <QSlider>
 #include <QTreeView>
@@ -24,12 +22,17 @@ QModelIndex ersterSichtbarer(const QTreeView* baum)
     return baum->indexAt(QPoint(1, 1));
 }
 
+QByteArray beschriftung_von(const QModelIndex& knoten)
+{
+    return knoten.isValid() ? knoten.data(FolderModel::NameBytesRole).toByteArray() : QByteArray();
+}
+
 QByteArray zahl(int wert) { return QByteArray::number(wert); }
 
 // A missing settings file is created empty.
 void leere_ini_anlegen(const QString& pfad)
 {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd = ::open(fileNameBytes(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         throw ioError(errno, true);
     ::close(fd);
@@ -38,7 +41,7 @@ void leere_ini_anlegen(const QString& pfad)
 
 bool TForm1::ini_zeile_lesen()
 {
-    ini_zeile = QString::fromUtf8(inidatei.readLine());
+    ini_zeile = fileNameText(inidatei.readLine());
     return !ini_zeile.isEmpty();
 }
 
@@ -60,7 +63,7 @@ void TForm1::ini_lesen_zeilen()
 {
     if (ini_zeile_lesen())
         aktueller_ordner = ini_zeile;
-    if (!aktueller_ordner.isEmpty() && QFileInfo(aktueller_ordner).isDir()) {
+    if (isFolder(aktueller_ordner)) {
         baum_pfad_setzen(aktueller_ordner);
         ShellTreeView1Click();
     }
@@ -83,40 +86,35 @@ void TForm1::ini_lesen_zeilen()
         playlist_ordner = ini_zeile;
 }
 
-// Scrolls the tree until the caption of its first visible item equals the text, at most as
-// many steps as that item has children now.
+// Scrolls the tree so that the first of its shown items, from the top, whose caption equals
+// the text (byte for byte) is its first visible item. Without such an item it stays.
 void TForm1::baum_rollen(const QString& beschriftung)
 {
-    QModelIndex oben = ersterSichtbarer(ShellTreeView1);
-    const int schritte = oben.isValid() ? folderModel->rowCount(oben) : 0;
     if (beschriftung.isEmpty())
         return;
-    for (int i = 0; i < schritte && oben.isValid(); ++i) {
-        if (oben.data().toString() == beschriftung)
+    const QByteArray gesucht = fileNameBytes(beschriftung);
+    for (QModelIndex k = ShellTreeView1->topNode(); k.isValid(); k = ShellTreeView1->indexBelow(k)) {
+        if (beschriftung_von(k) == gesucht) {
+            ShellTreeView1->scrollToTop(k);
             return;
-        const QModelIndex naechster = ShellTreeView1->indexBelow(oben);
-        if (!naechster.isValid())
-            return;
-        ShellTreeView1->scrollTo(naechster, QAbstractItemView::PositionAtTop);
-        oben = naechster;
+        }
     }
 }
 
 void TForm1::schreibeini()
 {
     guarded([this] {
-        const QModelIndex oben = ersterSichtbarer(ShellTreeView1);
         const QPoint ort = fenster_position();
         writeTextFileAtomically(iniPfad(programm_ordner), {
-            aktueller_ordner.toUtf8(),
-            oben.isValid() ? oben.data().toString().toUtf8() : QByteArray(),
+            fileNameBytes(aktueller_ordner),
+            beschriftung_von(ersterSichtbarer(ShellTreeView1)),
             zahl(volumeTB->value()),
             zahl(lautanpassenCB->isChecked() ? 1 : 0),
             zahl(ort.x()),
             zahl(ort.y()),
             zahl(radiosenderLB->currentRow()),
             zahl(radiomodus ? 1 : 0),
-            playlist_ordner.toUtf8(),
+            fileNameBytes(playlist_ordner),
         });
     });
 }

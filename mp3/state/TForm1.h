@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -24,7 +25,6 @@
 
 class QAction;
 class QCheckBox;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -254,6 +254,7 @@ public:
     // The bytes a name or address of the editor stands for.
     QByteArray editor_bytes(const QString& text) const;
     QList<std::pair<QString, QByteArray>> editor_texte;  // shown text -> stored bytes
+    QHash<QString, QByteArray> editor_zeilen;            // shown line -> its bytes
 
     // Link panel (mp3/radio/link_panel.cpp).
     void sendertitelLBClick();
@@ -333,7 +334,7 @@ public:
     QCheckBox* lautanpassenCB = nullptr;
     QSlider* volumeTB = nullptr;
     FolderTree* ShellTreeView1 = nullptr;
-    QFileSystemModel* folderModel = nullptr;
+    FolderModel* folderModel = nullptr;
     QLabel* sortL = nullptr;
     QLabel* sortNameL = nullptr;
     QLabel* sortDateL = nullptr;

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +134,35 @@ TEST_F(FileListTest, PathsJoinTheTreeFolderAndTheNameAsTheyStand)
     f.FileList1->setDirectory(dir.path());
     f.aus_file_list_uebernehmen(0);
     EXPECT_EQ(f.dateinamenLB, (QStringList{in("a.mp3"), QStringLiteral("//a.mp3")}));
+}
+
+// A click's release may already wait in the queue when its press moves the focus into the
+// list; the press is handled first all the same, and the click adds the file.
+TEST_F(FileListTest, TheFirstClickAfterAnotherControlHadTheFocusAddsTheFile)
+{
+    touch(in("a.mp3"));
+    touch(in("b.mp3"));
+    f.spielstatus = 0;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.baum_pfad_setzen(dir.path());
+    for (QWidget* before : {static_cast<QWidget*>(f.ShellTreeView1), static_cast<QWidget*>(f.leerenB)}) {
+        SCOPED_TRACE(before->metaObject()->className());
+        f.playlist_listen_leeren();
+        before->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return before->hasFocus(); }));
+        QWidget* rows = f.FileList1->viewport();
+        const QPoint p = f.FileList1->rowRect(1).center();
+        QCoreApplication::postEvent(rows, new QMouseEvent(QEvent::MouseButtonRelease, p, rows->mapToGlobal(p),
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(rows, Qt::LeftButton, {}, p);
+        ASSERT_TRUE(waitUntil([&] { return !f.dateinamenLB.isEmpty(); })) << "the click added nothing";
+        EXPECT_EQ(f.dateinamenLB, QStringList{in("b.mp3")});
+        EXPECT_TRUE(f.FileList1->hasFocus());
+        // The press ends where no row is, for the application's button state.
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(5, rows->height() - 5));
+    }
 }
 
 TEST_F(FileListTest, LeavingTheListFramesItsCurrentEntryInBlue)

@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +138,40 @@ TEST_F(FolderTreeTest, LevelsBelowTenLeaveTheMemoryAlone)
         const QPersistentModelIndex& n = f.ebenen_knoten[level];
         EXPECT_TRUE(n == f.wurzel_knoten || FolderTree::level(n) == int(level)) << level;
     }
+}
+
+TEST_F(FolderTreeTest, TheHighlightFollowsTheJumpToTheRememberedChild)
+{
+    rockRemembered();
+    f.ShellTreeView1->setFocus();
+    QTest::keyClick(f.ShellTreeView1, Qt::Key_Right);
+    ASSERT_EQ(selected(), at("Music/Rock"));
+    const QModelIndexList highlighted = f.ShellTreeView1->selectionModel()->selectedIndexes();
+    ASSERT_EQ(highlighted.size(), 1);
+    EXPECT_EQ(highlighted.first(), node("Music/Rock"));
+}
+
+TEST_F(FolderTreeTest, OnlyFoldersWithSubFoldersShowAnExpandArrow)
+{
+    const struct {
+        const char* folder;
+        bool arrow;
+    } cases[] = {{"Music", true}, {"Music/Rock", true}, {"Music/Jazz", false}, {"Music/Pop", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f.folderModel->hasChildren(node(c.folder)), c.arrow) << c.folder;
+}
+
+TEST_F(FolderTreeTest, ADeepFolderIsScrolledIntoViewSideways)
+{
+    QString deep = QStringLiteral("Music/Rock");
+    for (int i = 0; i < 14; ++i)
+        deep += QStringLiteral("/Ebene%1").arg(i);
+    ASSERT_TRUE(QDir(root.path()).mkpath(deep));
+    go(deep);
+    QTreeView* tree = f.ShellTreeView1;
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    const QRect text = tree->visualRect(node(deep));
+    EXPECT_TRUE(tree->viewport()->rect().contains(text)) << text.left() << ".." << text.right();
 }
 
 TEST_F(FolderTreeTest, SettingAPathThatIsNoFolderRaisesTheTreeError)

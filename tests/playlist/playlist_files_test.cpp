@@ -1,9 +1,12 @@
 // Playlist files: saving and loading through the (replaced) dialog, the missing-files report,
 // failures.
+#include "playlist/playlist_dialogs.h"
 #include "playlist_fixture.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 
 namespace {
 
@@ -135,6 +138,39 @@ TEST_F(PlaylistFilesTest, LoadingIntoAnIdlePlayerStartsTheFirstNewSong)
     EXPECT_EQ(f.spielstatus, 0);
     EXPECT_EQ(f.songindex, 0);
     EXPECT_EQ(rows(), (QStringList{"x", "y"}));
+}
+
+TEST_F(PlaylistFilesTest, RelativeLinesAreStoredAsCleanAbsolutePaths)
+{
+    f.spielstatus = 0;
+    ASSERT_TRUE(QDir(music.path()).mkpath(QStringLiteral("A/B")));
+    const QString charlie = music.path() + QStringLiteral("/A/charlie.mp3");
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("steps.mp3")), charlie));
+    answer = music.path() + QStringLiteral("/list.m3u");
+    writeFile(answer, "A/./charlie.mp3\r\nA/B/../charlie.mp3\r\n./A//charlie.mp3\r\n");
+    f.playfileladen();
+    EXPECT_EQ(f.dateinamenLB, QStringList{charlie});
+    f.neuen_song_eintragen(charlie);  // the same file from the file list
+    EXPECT_EQ(f.dateinamenLB, QStringList{charlie});
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST(PlaylistDialogs, GermanTitlesAndAccessKeysInsteadOfAmpersands)
+{
+    for (const bool save : {false, true}) {
+        QFileDialog dialog;
+        setUpPlaylistDialog(dialog, save, QDir::tempPath(), QString());
+        EXPECT_EQ(dialog.windowTitle(), save ? QStringLiteral("Playliste speichern") : QStringLiteral("Playliste laden"));
+        int marked = 0;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().contains(u'&'))
+                continue;
+            ++marked;
+            // A label shows "&" as the underlined access key only when it has a buddy.
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+        EXPECT_EQ(marked, 2);  // "&suchen in..", "Datei &Name"
+    }
 }
 
 }  // namespace

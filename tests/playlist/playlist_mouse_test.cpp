@@ -2,6 +2,7 @@
 // the hover label for long names.
 #include "playlist_fixture.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace {
@@ -78,7 +79,8 @@ TEST_F(PlaylistMouseTest, HoverLabelShowsNamesOfAtLeast41Characters)
     mouse(QEvent::MouseMove, 50, rowY(0), Qt::NoButton);
     EXPECT_TRUE(shown());
     EXPECT_EQ(f.Hilfsanzeige->text(), name41);
-    EXPECT_EQ(f.Hilfsanzeige->geometry(), QRect(840 - 225, rowY(0) + 39, 225, 21));
+    const QRect label = f.Hilfsanzeige->geometry();
+    EXPECT_EQ(QRect(label.right() + 1, label.top(), 0, label.height()), QRect(840, rowY(0) + 39, 0, 21));
 
     mouse(QEvent::MouseMove, 50, rowY(1), Qt::LeftButton);  // button held: nothing changes
     EXPECT_TRUE(shown());
@@ -94,6 +96,32 @@ TEST_F(PlaylistMouseTest, HoverLabelShowsNamesOfAtLeast41Characters)
     }
     mouse(QEvent::MouseMove, 50, rowY(5), Qt::NoButton);  // no row there
     EXPECT_FALSE(shown());
+}
+
+// The label's text fits its width: moving the cursor from the first character to the end
+// scrolls nothing, and the end lies inside the label.
+TEST_F(PlaylistMouseTest, TheHoverLabelIsWideEnoughForItsText)
+{
+    f.spielstatus = 0;
+    const QString names[] = {QString(41, u'x'), QString(41, u'W'), QStringLiteral("Interpret mit langem Namen - Titel (Remix 2024)")};
+    for (const QString& name : names)
+        f.neuen_song_eintragen(QStringLiteral("/m/") + name + QStringLiteral(".mp3"));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(names[row].toStdString());
+        mouse(QEvent::MouseMove, 50, rowY(row), Qt::NoButton);
+        ASSERT_TRUE(f.Hilfsanzeige->isVisibleTo(f.client));
+        QLineEdit* label = f.Hilfsanzeige;
+        EXPECT_EQ(label->text(), names[row]);
+        EXPECT_EQ(label->geometry().right() + 1, 840);
+        auto cursor = [label] { return label->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        label->setCursorPosition(0);
+        const QRect start = cursor();
+        label->setCursorPosition(int(names[row].size()));
+        const QRect end = cursor();
+        EXPECT_EQ(end.left() - start.left(), QFontMetrics(label->font()).horizontalAdvance(names[row]));
+        EXPECT_LE(end.right(), label->width());
+        label->setCursorPosition(0);
+    }
 }
 
 }  // namespace

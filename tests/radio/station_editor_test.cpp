@@ -99,6 +99,18 @@ TEST_F(Editor, OpeningAndSavingReproducesTheList)
     EXPECT_FALSE(fx->radiosenderLB->isHidden());
 }
 
+TEST_F(Editor, ANameWithASemicolonSplitsButKeepsItsBytes)
+{
+    writeBytes(snd(), "K\xf6ln  ; Radio\r\nhttp://k\r\nM\xfcnchen\r\nhttp://m\r\n");
+    fx->lesesender();
+    fx->radioCBDblClick();
+    fx->radioRE->appendPlainText(QStringLiteral("Neu ; http://n"));  // a line the user adds
+    fx->radiolistesaveB->click();
+    EXPECT_TRUE(fx.errors.isEmpty());
+    EXPECT_EQ(readBytes(snd()),
+              QByteArray("K\xf6ln\r\nRadio ; http://k\r\nM\xfcnchen\r\nhttp://m\r\nNeu\r\nhttp://n\r\n"));
+}
+
 TEST_F(Editor, SavingParsesEveryNonEmptyLine)
 {
     fx->radioCBDblClick();

@@ -1,4 +1,5 @@
 // The settings file mp3.ini: read at start-up, written at the end.
+#include "file_name.h"
 #include "form_fixture.h"
 
 #include <QCheckBox>
@@ -182,4 +183,48 @@ TEST(Settings, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(f.errors[0].startsWith(QStringLiteral("E/A-Fehler"))) << f.errors[0].toStdString();
     EXPECT_EQ(readFile(f.dataPath(QStringLiteral("mp3.ini"))), old);
     EXPECT_EQ(QDir(f.folder()).entryList(QDir::Files), QStringList{QStringLiteral("mp3.ini")});
+}
+
+// A music folder M\xe4rz (Latin-1) with a sub-folder and a dozen folders after it, so that
+// the tree can scroll any of them to its top.
+class SettingsBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+        ASSERT_EQ(mkdir((folder + "/Fr\xfchling").constData(), 0755), 0);
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(QDir(musik.path()).mkdir(QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0'))));
+    }
+
+    QTemporaryDir musik;
+    const QByteArray base = QFile::encodeName(musik.path());
+    const QByteArray folder = base + "/M\xe4rz";
+};
+
+TEST_F(SettingsBytesTest, FolderLinesKeepTheirBytesAndLineTwoScrollsTheTree)
+{
+    const struct {
+        QByteArray line1;
+        QByteArray line2;
+    } cases[] = {
+        {folder + "/Fr\xfchling", "M\xe4rz"},
+        {folder, "N03"},  // a folder after it
+        {folder, base.mid(base.lastIndexOf('/') + 1)},  // an ancestor
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line1.toHex().toStdString() + " / " + c.line2.toHex().toStdString());
+        FormFixture f({}, false);
+        const QByteArray ini = c.line1 + "\r\n" + c.line2 + "\r\n50\r\n0\r\n10\r\n10\r\n-1\r\n0\r\n" + folder + "/\r\n";
+        writeFile(f.dataPath(QStringLiteral("mp3.ini")), ini);
+        f.start();
+        f->show();
+        EXPECT_EQ(fileNameBytes(f->baum_pfad()), c.line1);
+        EXPECT_EQ(fileNameBytes(f->FileList1->directory()), c.line1);
+        const QModelIndex top = f->ShellTreeView1->firstVisibleNode();
+        EXPECT_EQ(top.data(FolderModel::NameBytesRole).toByteArray(), c.line2);
+        f->schreibeini();
+        EXPECT_EQ(readFile(f.dataPath(QStringLiteral("mp3.ini"))), ini);
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    }
 }
