@@ -74,8 +74,9 @@ TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 660, 660 * 0.03);
 
     form().PlayBClick();  // pause
-    press(Qt::Key_Left, 51);
-    press(Qt::Key_PageDown, 30);  // 200: 4 s, the first tone
+    press(Qt::Key_Home);
+    press(Qt::Key_PageUp, 21);
+    press(Qt::Key_Left, 10);  // 200: 4 s, the first tone
     EXPECT_FALSE(songPlaying(form()));
     EXPECT_NEAR(double(songPosition(form())), 200 * thousandth(), 2 * thousandth());
     runEventsFor(400);
