@@ -31,6 +31,10 @@ QString extensionMimeType(const KeyPath& path)
     return QString();
 }
 
+// Value of an extension's key in the store: the user's mimeapps.list line of its MIME type
+// before the tool first changed it.
+const QString kUserChoice = QStringLiteral("user mimeapps.list line");
+
 const KeyPath kCommandPath{QStringLiteral("Shell"), QStringLiteral("open"), QStringLiteral("command")};
 
 // Whether path is a class key or lies on the way to its open command ("Shell", "open").
@@ -83,13 +87,39 @@ std::optional<StoredValue> DesktopRegistry::readValue(const KeyPath& path, const
     return store_.value(path, name);
 }
 
-bool DesktopRegistry::setExtensionDefault(const QString& mimeType, const QString& className)
+QByteArray DesktopRegistry::firstUserChoice() const
+{
+    for (const Extension& e : extensions()) {
+        const std::optional<StoredValue> kept = store_.value(KeyPath{e.name}, kUserChoice);
+        if (kept && kept->isText && !kept->text.isEmpty())
+            return QByteArray::fromBase64(kept->text.toLatin1());
+    }
+    return QByteArray();
+}
+
+// The user's own line for a MIME type is kept when the tool first changes it. Setting the
+// class that this line gave puts the line back as it was (or removes the tool's line again).
+bool DesktopRegistry::setExtensionDefault(const KeyPath& path, const QString& mimeType, const QString& className)
 {
     if (!className.isEmpty() && !isClassName(className))
         return false;
     if (mimeType == kXplMimeType && !declareXplMimeType(dirs_))
         return false;
-    return setDefaultApplication(dirs_, mimeType, className.isEmpty() ? QString() : desktopId(className));
+    const QString id = className.isEmpty() ? QString() : desktopId(className);
+    const std::optional<StoredValue> kept = store_.value(path, kUserChoice);
+    if (kept && kept->isText && !kept->text.isEmpty()) {
+        if (!restoreUserChoice(dirs_, mimeType, QByteArray::fromBase64(kept->text.toLatin1())))
+            return false;
+        // Kept no longer once it is back.
+        if (!id.isEmpty() && defaultApplication(dirs_, mimeType) == id)
+            return store_.setText(path, kUserChoice, QString());
+    } else {
+        const QByteArray record = userChoiceRecord(dirs_, mimeType, firstUserChoice());
+        if (record.isEmpty() || !store_.create(path)
+            || !store_.setText(path, kUserChoice, QString::fromLatin1(record.toBase64())))
+            return false;
+    }
+    return setDefaultApplication(dirs_, mimeType, id);
 }
 
 // A key the desktop provides gets its twin in the store when it first holds a value there.
@@ -99,7 +129,7 @@ bool DesktopRegistry::storeText(const KeyPath& path, const QString& name, const 
         return store_.create(path) && store_.setText(path, name, value);
     const QString mimeType = extensionMimeType(path);
     if (!mimeType.isEmpty())
-        return setExtensionDefault(mimeType, value);
+        return setExtensionDefault(path, mimeType, value);
     if (isCommandKey(path))
         return writeOpenCommand(dirs_, path[0], value);
     return store_.create(path) && store_.setText(path, name, value);

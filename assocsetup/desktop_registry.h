@@ -25,7 +25,9 @@ protected:
 
 private:
     bool desktopHasKey(const KeyPath& path) const;
-    bool setExtensionDefault(const QString& mimeType, const QString& className);
+    // A record of the user's mimeapps.list that another type keeps; empty when none does.
+    QByteArray firstUserChoice() const;
+    bool setExtensionDefault(const KeyPath& path, const QString& mimeType, const QString& className);
 
     XdgDirs dirs_;
     KeyStore store_;

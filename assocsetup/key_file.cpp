@@ -129,6 +129,32 @@ void KeyFile::removeKey(const QString& group, const QString& key)
         lines_.removeAt(*line);
 }
 
+std::optional<QByteArray> KeyFile::rawEntry(const QString& group, const QString& key) const
+{
+    const auto line = entryLine(group, key);
+    if (!line)
+        return std::nullopt;
+    return lines_[*line];
+}
+
+void KeyFile::setRawEntry(const QString& group, const QString& key, const QByteArray& line)
+{
+    setValue(group, key, QString());
+    lines_[*entryLine(group, key)] = line;
+}
+
+void KeyFile::removeEmptyGroup(const QString& group)
+{
+    const auto range = groupLines(group);
+    if (!range || range->first != range->second)
+        return;
+    qsizetype header = range->first - 1;
+    const bool last = range->second == lines_.size();
+    lines_.removeAt(header);
+    if (last && header > 0 && lines_[header - 1].isEmpty())
+        lines_.removeAt(header - 1);
+}
+
 QString unescapeString(const QString& stored)
 {
     QString value;

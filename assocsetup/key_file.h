@@ -27,6 +27,18 @@ public:
     // Removes every entry of key from the group.
     void removeKey(const QString& group, const QString& key);
 
+    bool hasGroup(const QString& group) const { return groupLines(group).has_value(); }
+    // The first entry of key in the group as it stands in the file, line end excluded.
+    std::optional<QByteArray> rawEntry(const QString& group, const QString& key) const;
+    // Puts a raw entry line in place of the key's first entry (or where setValue adds one).
+    void setRawEntry(const QString& group, const QString& key, const QByteArray& line);
+    // Removes a group that holds no line at all, with the blank line that setValue put
+    // before it.
+    void removeEmptyGroup(const QString& group);
+    bool isEmpty() const { return lines_.isEmpty(); }
+    bool endsWithNewline() const { return endsWithNewline_; }
+    void setEndsWithNewline(bool on) { endsWithNewline_ = on; }
+
 private:
     // Index of the first line of the group's entries and one past its last line; nullopt
     // when the group is absent.

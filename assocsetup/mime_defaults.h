@@ -13,3 +13,13 @@ QString defaultApplication(const XdgDirs& dirs, const QString& mimeType);
 // Makes desktopId the default in the user's mimeapps.list; an empty id removes the user's
 // choice. Every other line of the file stays as it was. False when it cannot be written.
 bool setDefaultApplication(const XdgDirs& dirs, const QString& mimeType, const QString& desktopId);
+
+// What the user's mimeapps.list says of a MIME type's default, as a record that
+// restoreUserChoice puts back byte for byte: the line itself or that there was none, and how
+// the file stood before the tool first changed it (no file, no group for defaults, its last
+// line end), taken from `first` when that is another type's record. Empty when the file
+// cannot be read.
+QByteArray userChoiceRecord(const XdgDirs& dirs, const QString& mimeType, const QByteArray& first = {});
+// Puts the user's mimeapps.list back to a record for that MIME type; false when it cannot be
+// written.
+bool restoreUserChoice(const XdgDirs& dirs, const QString& mimeType, const QByteArray& record);

@@ -106,7 +106,7 @@ std::uint64_t FileStream::length() const
 std::uint64_t FileStream::filePosition(std::uint32_t mode) const
 {
     if (mode == BASS_FILEPOS_END)
-        return file_->dataLength();
+        return file_->audioLength();
     return kFailure64;
 }
 

@@ -1,5 +1,7 @@
 #include "mp3_file.h"
 
+#include "tag_span.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -233,6 +235,19 @@ Mp3File::~Mp3File()
 }
 
 std::uint64_t Mp3File::dataLength() const { return range_ ? range_->length : 0; }
+
+std::uint64_t Mp3File::audioLength() const
+{
+    if (!range_)
+        return 0;
+    if (audioLength_ < 0) {
+        const Range& r = *range_;
+        audioLength_ = std::int64_t(audioDataLength(r.length, [&r](std::uint64_t at, unsigned char* out, std::size_t count) {
+            return r.preadRange(out, count, at) == ssize_t(count);
+        }));
+    }
+    return std::uint64_t(audioLength_);
+}
 
 std::size_t Mp3File::read(float* out, std::size_t maxFrames)
 {

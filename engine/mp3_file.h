@@ -41,6 +41,8 @@ public:
     std::int64_t frames() const;
     // Bytes of the range.
     std::uint64_t dataLength() const;
+    // Bytes of the range's audio data: the range less the tags at its ends.
+    std::uint64_t audioLength() const;
 
     // Decodes up to `maxFrames` frames into `out` (interleaved). Returns the frames written;
     // 0 only at the end of the stream (or on an error that ends it).
@@ -64,6 +66,7 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     mutable std::int64_t frames_ = -1;
+    mutable std::int64_t audioLength_ = -1;
     mutable bool scanPending_ = false;
     bool ended_ = false;
 };

@@ -2,6 +2,7 @@
 // before anything of the window is loaded; otherwise the player module is loaded and runs.
 #include "file_name.h"
 #include "shell/instance_channel.h"
+#include "shell/instance_lock.h"
 #include "shell/second_start.h"
 
 #include <cstdio>
@@ -34,13 +35,22 @@ void* loadPlayer()
 
 int main(int argc, char** argv)
 {
-    if (const auto ende = instanztest(instanceChannelName(), argc > 1 ? fileNameText(QByteArray(argv[1])) : QString()))
+    const QString kanal = instanceChannelName();
+    const QString parameter = argc > 1 ? fileNameText(QByteArray(argv[1])) : QString();
+    if (const auto ende = instanztest(kanal, parameter))
+        return *ende;
+    // No player yet: starts that race here become one player. The first to hold the lock
+    // becomes it; each later one finds its channel once the lock is free.
+    InstanceLock sperre;
+    sperre.acquire(kanal);
+    if (const auto ende = instanztest(kanal, parameter))
         return *ende;
     void* player = loadPlayer();
-    auto* entry = player ? reinterpret_cast<int (*)(int, char**)>(dlsym(player, "mp3_player_main")) : nullptr;
+    auto* entry = player ? reinterpret_cast<int (*)(int, char**, int)>(dlsym(player, "mp3_player_main")) : nullptr;
     if (!entry) {
         std::fprintf(stderr, "mp3: the player module cannot be loaded: %s\n", dlerror());
         return 1;
     }
-    return entry(argc, argv);
+    // The player releases the lock once its channel listens.
+    return entry(argc, argv, sperre.take());
 }

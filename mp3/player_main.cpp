@@ -30,7 +30,7 @@ QString datenordner(const QString& programmordner)
 }
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, char** argv)
+extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, char** argv, int instanceLock)
 {
     // Work that needs no window runs beside the building of it: reading the font
     // configuration, and connecting to the sound server (the start-up's own BASS_Init then
@@ -47,6 +47,8 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     env.programFolder = QCoreApplication::applicationDirPath() + u'/';
     env.dataFolder = datenordner(env.programFolder);
     env.instanceChannel = instanceChannelName();
+    env.instanceLock = instanceLock;
+    env.stationListUrl = stationListAddress();
     QDir().mkpath(env.dataFolder);
     // The application took its own options out of argv; the rest keep their bytes.
     for (int i = 1; i < argc; ++i)
@@ -60,15 +62,16 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // The desktop's media controls reach the player over the session bus, when there is one.
     auto mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus());
     const int result = app.exec();
-    // Closing released the engine, the keys and the mute; destroying the window saves the
-    // settings and removes the downloads. What is left is memory and connections, which
-    // the system ends at once: the process leaves without taking them down one by one.
-    mediaControl.reset();
-    form.reset();
+    // Closing released the engine, the keys and the mute, wrote the settings and removed
+    // the downloads. What is left is memory and connections, which the system ends at once:
+    // the process leaves with its window, without taking them down one by one.
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     // Text the player put on the clipboard is handed to the desktop's clipboard manager when
     // the application is taken down: then the normal way out.
-    if (QGuiApplication::clipboard()->ownsClipboard())
-        return result;
-    std::fflush(nullptr);
-    std::_Exit(result);
+    mediaControl.reset();
+    form.reset();
+    return result;
 }

@@ -2,6 +2,7 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "state/track_slider.h"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -46,6 +47,8 @@ void TForm1::wirePlayback()
 
     posTB->installEventFilter(new MouseButtonRelay(
         posTB, [this] { guarded([this] { posTBMouseDown(); }); }, [this] { guarded([this] { posTBMouseUp(); }); }));
+    if (auto* track = dynamic_cast<TrackSlider*>(posTB))
+        track->onKeyMove([this] { posTBKeyDown(); }, [this] { posTBKeyUp(); });
     connect(posTB, &QSlider::valueChanged, this, [this] { guarded([this] { posTBChange(); }); });
     connect(volumeTB, &QSlider::valueChanged, this, [this] { guarded([this] { volumeTBChange(); }); });
 

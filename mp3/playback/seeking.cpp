@@ -34,6 +34,19 @@ void TForm1::posTBMouseUp()
         einfach_weiter_spielen();
 }
 
+void TForm1::posTBKeyDown()
+{
+    tasten_schieben = !schieben;
+    schieben = true;
+}
+
+void TForm1::posTBKeyUp()
+{
+    if (tasten_schieben)
+        schieben = false;
+    tasten_schieben = false;
+}
+
 void TForm1::einfach_weiter_spielen()
 {
     BASS_ChannelPlay(songkanal, false);

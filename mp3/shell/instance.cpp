@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "error.h"
+#include "shell/instance_lock.h"
 #include "shell/instance_server.h"
 
 #include <QLineEdit>
@@ -11,6 +12,10 @@ void TForm1::instanzkanal_oeffnen()
 {
     instanzkanal = new InstanceServer([this](const QString& text) { guarded([&] { WMCopyData(text); }); }, this);
     instanzkanal->listen(env.instanceChannel);
+    // Starts that wait for the lock now find this player (or, when listening failed, one of
+    // them becomes the player).
+    InstanceLock::release(env.instanceLock);
+    env.instanceLock = -1;
 }
 
 void TForm1::WMCopyData(const QString& text)

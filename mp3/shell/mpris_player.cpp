@@ -4,6 +4,7 @@
 #include "shell/mpris_uri.h"
 #include "state/TForm1.h"
 
+#include "engine.h"
 #include "error.h"
 
 #include <QDBusError>
@@ -74,8 +75,21 @@ void MprisPlayerAdaptor::Pause()
 
 void MprisPlayerAdaptor::Stop()
 {
-    if (canPause())
+    MprisView& view = service_->view();
+    // The Play button stops a station; a song is paused and goes back to its start.
+    if (view.radioPlaying() || (!view.songPlaying() && !view.songPaused())) {
+        if (canPause())
+            pressPlay();
+        return;
+    }
+    if (view.songPlaying())
         pressPlay();
+    TForm1& form = service_->form();
+    if (view.songPaused() && BASS_ChannelSetPosition(form.songkanal, 0)) {
+        form.posTB->setValue(0);
+        view.noteStopped();
+    }
+    service_->refresh();
 }
 
 void MprisPlayerAdaptor::Next()

@@ -75,6 +75,13 @@ bool MprisView::songPaused() const
     return !form_.radiomodus && BASS_ChannelIsActive(form_.songkanal) == BASS_ACTIVE_PAUSED;
 }
 
+void MprisView::noteStopped() { stoppedSong_ = form_.songkanal; }
+
+bool MprisView::songStopped() const
+{
+    return stoppedSong_ != 0 && stoppedSong_ == form_.songkanal && songPaused() && BASS_ChannelGetPosition(form_.songkanal) == 0;
+}
+
 bool MprisView::canPlay() const
 {
     if (form_.radiomodus)
@@ -125,7 +132,9 @@ MprisSnapshot MprisView::snapshot()
     MprisSnapshot s;
     const bool radio = radioPlaying();
     const bool song = songPlaying();
-    s.playbackStatus = radio || song ? QStringLiteral("Playing") : songPaused() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+    s.playbackStatus = radio || song                    ? QStringLiteral("Playing")
+                       : songPaused() && !songStopped() ? QStringLiteral("Paused")
+                                                        : QStringLiteral("Stopped");
     if (radio)
         s.track = stationTrack();
     else if (s.playbackStatus != QLatin1String("Stopped"))

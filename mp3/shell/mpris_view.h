@@ -54,15 +54,19 @@ public:
     bool canPause() const;
     // The song that plays or is paused can be moved with the position slider.
     bool canSeek() const;
+    bool songPaused() const;
+    // The song was stopped: paused at its start. It reads "Stopped" until it moves.
+    void noteStopped();
 
 private:
-    bool songPaused() const;
+    bool songStopped() const;
     MprisTrack songTrack();
     MprisTrack stationTrack() const;
 
     const TForm1& form_;
     // The song as its stream started: its row may move or go while it plays.
     std::uint32_t songHandle_ = 0;
+    std::uint32_t stoppedSong_ = 0;
     QString songTitle_;
     QString songPath_;
 };

@@ -5,7 +5,7 @@
 
 class QMenu;
 
-// "MP3 verlassen?" with Yes and Cancel at a screen point; true for Yes.
+// "MP3 verlassen?" with "Ja" and "Abbrechen" at a screen point, kept on the screen; true for "Ja".
 bool frage_verlassen_box(QPoint ecke);
 // Pops the menu up at a screen point.
 void menue_aufklappen(QMenu* menue, QPoint punkt);

@@ -3,9 +3,13 @@
 
 #include "shell/shell_dialogs.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 
 void TForm1::TaskbarLClick()
 {
@@ -33,14 +37,25 @@ void TForm1::fenster_zeigen()
     activateWindow();
 }
 
-// "MP3 verlassen?" with Yes and Cancel, its top-left corner at the point; a negative
-// coordinate keeps the box's own placement.
+// "MP3 verlassen?" with "Ja" and "Abbrechen", its top-left corner at the point; a negative
+// coordinate keeps the box's own placement. The box stays whole on the screen: near the
+// screen's right or bottom edge (a tray in a corner) it moves in.
 bool frage_verlassen_box(QPoint ecke)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("MP3-PLAYER"), QStringLiteral("MP3 verlassen?"),
                     QMessageBox::Yes | QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     QTimer::singleShot(0, &box, [&box, ecke] {
-        box.move(ecke.x() >= 0 ? ecke.x() : box.x(), ecke.y() >= 0 ? ecke.y() : box.y());
+        QPoint ziel(ecke.x() >= 0 ? ecke.x() : box.x(), ecke.y() >= 0 ? ecke.y() : box.y());
+        const QScreen* schirm = QGuiApplication::screenAt(ziel);
+        if (!schirm)
+            schirm = box.screen();
+        const QRect frei = schirm->availableGeometry();
+        const QSize groesse = box.frameGeometry().size();
+        ziel.setX(std::max(frei.left(), std::min(ziel.x(), frei.right() + 1 - groesse.width())));
+        ziel.setY(std::max(frei.top(), std::min(ziel.y(), frei.bottom() + 1 - groesse.height())));
+        box.move(ziel);
     });
     return box.exec() == QMessageBox::Yes;
 }

@@ -90,6 +90,9 @@ public:
     void posTBMouseDown();
     void posTBChange();
     void posTBMouseUp();
+    // A key on the focused slider seeks as a drag does; the song plays on or stays paused.
+    void posTBKeyDown();
+    void posTBKeyUp();
     void einfach_weiter_spielen();
     void schlussspielen();
     // A key released in schluss mode: back to the saved place, play on.
@@ -431,6 +434,7 @@ public:
     bool radio_beim_start = false;
     bool baum_pfeiltaste = false;
     bool schieben = false;
+    bool tasten_schieben = false;  // a key, not the mouse, holds the position slider
     std::int32_t start_lautstaerke = -1;
     std::uint32_t messkanal = 0;      // stream used while a song's loudness is measured
     bool verbindungsproblem = false;

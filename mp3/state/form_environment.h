@@ -5,14 +5,23 @@
 #include <QString>
 #include <QStringList>
 
-// Address of the server's copy of the station list.
-inline constexpr const char* kStationListUrl = "http://mp3-player.example/download/mp3.snd";
+// Address of the server's copy of the station list, as built (CMake's MP3_STATION_LIST_URL).
+inline constexpr const char* kStationListUrl = MP3_STATION_LIST_URL;
+
+// The station list's address for this run: the environment variable MP3_STATION_LIST_URL
+// when it is set and not empty, otherwise the built-in one.
+inline QString stationListAddress()
+{
+    const QString fromEnvironment = qEnvironmentVariable("MP3_STATION_LIST_URL").trimmed();
+    return fromEnvironment.isEmpty() ? QString::fromUtf8(kStationListUrl) : fromEnvironment;
+}
 
 struct FormEnvironment {
     QString programFolder;    // folder of the program file, with trailing "/"
     QString dataFolder;       // programm_ordner: holds mp3.ini and mp3.snd; trailing "/"
     QStringList arguments;    // command-line arguments after the program's name
     QString instanceChannel;  // local socket name of the running player
+    int instanceLock = -1;    // lock of the first starts (shell/instance_lock.h), released once the channel listens
     QString stationListUrl = QString::fromLatin1(kStationListUrl);
     bool soundOutput = true;  // false: the engine's output is not initialised
 

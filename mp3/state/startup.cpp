@@ -131,6 +131,9 @@ void TForm1::FormCloseQuery()
 
 void TForm1::FormDestroy()
 {
+    // Runs at the close request, and once more when the window is destroyed.
+    if (fenster_endet)
+        return;
     fenster_endet = true;
     // Release the drop target.
     if (zweitstart || !einstellungen_gelesen)
@@ -149,7 +152,11 @@ QString TForm1::programmversion() const
 void TForm1::closeEvent(QCloseEvent* event)
 {
     FormCloseQuery();
+    // What the window's destruction would do is done before the window goes: the settings
+    // are written and the downloads removed, so that the process may end with the window.
+    FormDestroy();
+    download_ordner.reset();
     event->accept();
-    // 6. The process ends: no further event is handled; the window is destroyed on the way.
+    // 6. The process ends: no further event is handled.
     QCoreApplication::exit(0);
 }

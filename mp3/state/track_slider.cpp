@@ -1,5 +1,6 @@
 #include "track_slider.h"
 
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -21,4 +22,26 @@ void TrackSlider::paintEvent(QPaintEvent* event)
 {
     paintedHandle_ = handleRect();
     QSlider::paintEvent(event);
+}
+
+void TrackSlider::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (keyMoveBefore_)
+            keyMoveBefore_();
+        QSlider::keyPressEvent(event);
+        if (keyMoveAfter_)
+            keyMoveAfter_();
+        return;
+    default:
+        QSlider::keyPressEvent(event);
+    }
 }

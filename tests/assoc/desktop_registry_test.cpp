@@ -139,6 +139,54 @@ TEST_F(DesktopRegistryTest, KeepRegisterRestoreGivesBackThePreviousDefault)
     reg.closeKey();
 }
 
+// The user's file comes back as it was: lines the tool replaced byte for byte (spaces and
+// CR LF included), lines it added removed, with the group it added; other defaults that
+// came from the system's list stay there.
+TEST_F(DesktopRegistryTest, KeepRegisterRestoreGivesBackTheUsersFileByteForByte)
+{
+    for (const char* id : {"other", "otherplayer"}) {
+        makeExecutable(path(id));
+        writeFile(path("data/applications/%1.desktop").arg(id),
+                  "[Desktop Entry]\nType=Application\nExec=" + path(id).toUtf8() + " %U\n");
+    }
+    writeFile(path("etc/mimeapps.list"), "[Default Applications]\naudio/x-scpls=otherplayer.desktop\n"
+                                         "audio/x-mpegurl=otherplayer.desktop\naudio/x-xpl=otherplayer.desktop\n"
+                                         "audio/mpeg=otherplayer.desktop\n");
+    const QByteArray withGroup = "# mine\n"
+                                 "[Default Applications]\n"
+                                 "audio/x-mpegurl = other.desktop\n"
+                                 "audio/mpeg=old.desktop\r\n"
+                                 "text/plain=gedit.desktop";
+    const QByteArray withoutGroup = "[Added Associations]\nimage/png=viewer.desktop;\n";
+    for (const QByteArray& original : {withGroup, withoutGroup, QByteArray()}) {
+        SCOPED_TRACE(original.toStdString());
+        QFile::remove(DesktopRegistry::storePath(dirs));
+        QFile::remove(path("config/mimeapps.list"));
+        if (!original.isNull())
+            writeFile(path("config/mimeapps.list"), original);
+        auto form = makeForm();
+        form->sichernB->click();
+        form->Button1->click();
+        ASSERT_EQ(queryDefault("audio/x-scpls"), "mp3file.desktop");
+        form->zurB->click();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        if (original.isNull()) {
+            EXPECT_FALSE(QFileInfo::exists(path("config/mimeapps.list")));
+        } else {
+            EXPECT_EQ(readFile(path("config/mimeapps.list")), original);
+        }
+        EXPECT_EQ(queryDefault("audio/x-scpls"), "otherplayer.desktop");
+        EXPECT_NE(queryDefault("audio/x-mpegurl"), "mp3file.desktop");
+
+        // A second round trip after the first gives the same.
+        form->Button1->click();
+        form->zurB->click();
+        if (!original.isNull()) {
+            EXPECT_EQ(readFile(path("config/mimeapps.list")), original);
+        }
+    }
+}
+
 TEST_F(DesktopRegistryTest, ClassesReadFromTheSystemDatabaseAndItsCache)
 {
     QFile::remove(path("config/mimeapps.list"));

@@ -13,6 +13,7 @@ struct LengthCase {
     double seconds;
     int rate;
     int channels;
+    const char* audio = nullptr;  // the file whose size is the audio data's; the file itself when null
 };
 
 }  // namespace
@@ -21,7 +22,7 @@ TEST(FileStream, LengthsAgreeWithTheTrueDurations)
 {
     EngineReset reset;
     const LengthCase cases[] = {{"tone.mp3", 3.0, 44100, 2},  {"vbr.mp3", 4.0, 44100, 2},   {"mono.mp3", 3.0, 44100, 1},
-                                {"rate22k.mp3", 3.0, 22050, 2}, {"steps.mp3", 20.0, 44100, 2}, {"id3_huge.mp3", 3.0, 44100, 2}};
+                                {"rate22k.mp3", 3.0, 22050, 2}, {"steps.mp3", 20.0, 44100, 2}, {"id3_huge.mp3", 3.0, 44100, 2, "tone.mp3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::uint32_t h = BASS_StreamCreateFile(false, fixture(c.file).c_str(), 0, 0, BASS_STREAM_AUTOFREE);
@@ -31,7 +32,8 @@ TEST(FileStream, LengthsAgreeWithTheTrueDurations)
         EXPECT_EQ(bytes % (2u * c.channels), 0u);
         EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, bytes), c.seconds, 0.030);
         EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(h, std::uint64_t(c.rate) * c.channels * 2), 1.0);
-        EXPECT_EQ(BASS_StreamGetFilePosition(h, BASS_FILEPOS_END), fileSize(fixture(c.file)));
+        // The file-end position counts the audio data, without the tag in front.
+        EXPECT_EQ(BASS_StreamGetFilePosition(h, BASS_FILEPOS_END), fileSize(fixture(c.audio ? c.audio : c.file)));
         EXPECT_TRUE(BASS_StreamFree(h));
     }
 }

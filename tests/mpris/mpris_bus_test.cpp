@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QUrl>
 #include <QUuid>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <limits>
@@ -193,7 +194,7 @@ TEST_F(MprisOnBus, PlayPauseAndStopActOnlyWhenTheButtonWould)
     playRow(0);
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
     EXPECT_EQ(form().spielstatus, 0);  // already playing: Play leaves it
-    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Stop"))));
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
     EXPECT_EQ(form().spielstatus, 1);  // the Play button pauses
     EXPECT_EQ(status(), QStringLiteral("Paused"));
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
@@ -201,6 +202,79 @@ TEST_F(MprisOnBus, PlayPauseAndStopActOnlyWhenTheButtonWould)
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
     EXPECT_EQ(form().spielstatus, 0);
     EXPECT_EQ(status(), QStringLiteral("Playing"));
+}
+
+// Stop ends playing: the song is paused at its start, and Play starts it from there. A
+// paused song stops as well; a song moved away from the start reads "Paused" again.
+TEST_F(MprisOnBus, StopStopsTheSongAndPlayStartsItFromTheBeginning)
+{
+    startPlayer();
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    playRow(0);
+    ASSERT_TRUE(waitUntil([&] { return songPosition() > 44100 * 4; }));  // 1 s in
+    for (const char* before : {"Playing", "Paused"}) {
+        SCOPED_TRACE(before);
+        if (QLatin1String(before) == QLatin1String("Paused")) {
+            ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+            ASSERT_TRUE(waitUntil([&] { return songPosition() > 44100 * 4; }));
+            ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
+        }
+        ASSERT_EQ(status(), QLatin1String(before));
+        ASSERT_FALSE(isError(desktop().call(QStringLiteral("Stop"))));
+        EXPECT_EQ(status(), QStringLiteral("Stopped"));
+        EXPECT_EQ(desktop().property(QStringLiteral("Position")).toLongLong(), 0);
+        EXPECT_EQ(songPosition(), 0u);
+        EXPECT_EQ(form().posTB->value(), 0);
+        EXPECT_EQ(form().playbild, QStringLiteral("start"));
+        EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());
+        runEventsFor(400);
+        EXPECT_EQ(songPosition(), 0u);
+
+        ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+        EXPECT_EQ(status(), QStringLiteral("Playing"));
+        EXPECT_LT(songPosition(), std::uint64_t{44100 * 4 / 2});  // from the beginning
+    }
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Stop"))));
+    form().posTBMouseDown();
+    form().posTB->setValue(500);
+    form().schieben = false;
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+TEST_F(MprisOnBus, PositionIsIntrospectedAsAPropertyWhoseChangesAreNotSignalled)
+{
+    startPlayer();
+    const QDBusMessage reply = desktop().call(QStringLiteral("Introspect"), {}, QStringLiteral("org.freedesktop.DBus.Introspectable"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    QMap<QString, QString> emits;  // property: its EmitsChangedSignal annotation, "" when none
+    QStringList properties;
+    QXmlStreamReader xml(reply.arguments().value(0).toString());
+    bool inPlayer = false;
+    QString property;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        const auto name = xml.name();
+        const auto attribute = [&xml](const char* key) { return xml.attributes().value(QLatin1String(key)).toString(); };
+        if (xml.isStartElement() && name == QLatin1String("interface"))
+            inPlayer = attribute("name") == kPlayerInterface;
+        else if (inPlayer && xml.isStartElement() && name == QLatin1String("property")) {
+            property = attribute("name");
+            properties << property;
+            emits[property] = QString();
+        } else if (inPlayer && xml.isStartElement() && name == QLatin1String("annotation") && !property.isEmpty()
+                   && attribute("name") == QLatin1String("org.freedesktop.DBus.Property.EmitsChangedSignal"))
+            emits[property] = attribute("value");
+        else if (xml.isEndElement() && name == QLatin1String("property"))
+            property.clear();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(emits.value(QStringLiteral("Position")), QStringLiteral("false"));
+    EXPECT_EQ(emits.value(QStringLiteral("PlaybackStatus")), QString());
+    // Every property the adaptor answers is introspected.
+    const QVariantMap all = desktop().allProperties(kPlayerInterface);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        EXPECT_TRUE(properties.contains(it.key())) << it.key().toStdString();
+    EXPECT_EQ(properties.size(), all.size());
 }
 
 TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,6 +137,64 @@ TEST_F(MprisProgram, ASecondStartHandsOverAndLeavesTheNameToThePlayer)
     EXPECT_EQ(desktop->property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     EXPECT_EQ(desktop->owner(), owner);
     EXPECT_FALSE(first.ended());
+}
+
+// Many files opened at once from a file manager: as many first starts at the same moment.
+// One becomes the player; every other one hands its file to it and ends. The playlist,
+// walked with Previous and Next, holds every file once.
+TEST_F(MprisProgram, ManyFirstStartsAtOnceGiveOnePlayerWithEveryFile)
+{
+    ASSERT_TRUE(startBus());
+    for (const int count : {5, 20}) {
+        SCOPED_TRACE(count);
+        QTemporaryDir ownHome;
+        ASSERT_TRUE(prepareHome(ownHome));
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            const QString song = ownHome.filePath(QStringLiteral("lied%1.mp3").arg(i));
+            ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("steps.mp3")), song));
+            expected << QString::fromUtf8(QUrl::fromLocalFile(song).toEncoded());
+        }
+        std::vector<std::unique_ptr<Player>> starts;
+        for (int i = 0; i < count; ++i)
+            starts.push_back(std::make_unique<Player>(ownHome, onBus(bus.address()), ownHome.filePath(QStringLiteral("lied%1.mp3").arg(i))));
+        auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return !p->ended(); });
+        };
+        ASSERT_TRUE(waitUntil([&] { return running() <= 1; }, 120000)) << running() << " still running";
+        ASSERT_EQ(running(), 1);
+        for (const auto& start : starts) {
+            if (start->ended()) {
+                EXPECT_TRUE(WIFEXITED(start->status()) && WEXITSTATUS(start->status()) == 0) << start->status();
+            }
+        }
+        ASSERT_TRUE(playerOnBus());
+
+        auto url = [&] { return desktop->metadata().value(QStringLiteral("xesam:url")).toString(); };
+        auto can = [&](const char* name) { return desktop->property(QLatin1String(name)).toBool(); };
+        // Moves one row and waits until the new song plays; false when it does not.
+        auto step = [&](const char* method) {
+            const QString before = url();
+            desktop->call(QLatin1String(method));
+            return waitUntil([&] { return !url().isEmpty() && url() != before; }, 20000);
+        };
+        ASSERT_TRUE(waitUntil([&] { return !url().isEmpty(); }, 20000));
+        while (can("CanGoPrevious"))
+            ASSERT_TRUE(step("Previous"));
+        QStringList heard{url()};
+        while (can("CanGoNext") && heard.size() <= count) {
+            ASSERT_TRUE(step("Next"));
+            heard << url();
+        }
+        EXPECT_EQ(heard.size(), count);
+        heard.sort();
+        expected.sort();
+        EXPECT_EQ(heard, expected);
+        desktop->call(QStringLiteral("Quit"), {}, kRootInterface);
+        for (const auto& start : starts)
+            EXPECT_TRUE(start->endsWithin(15000));
+        EXPECT_TRUE(waitUntil([&] { return desktop->owner().isEmpty(); }));
+    }
 }
 
 TEST_F(MprisProgram, WithoutASessionBusThePlayerStartsAndPlays)

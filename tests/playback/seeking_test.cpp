@@ -1,9 +1,13 @@
 // Seeking with the position slider and schluss mode, with the real engine.
 #include "playback_helpers.h"
+#include "sink_capture.h"
 
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using testsupport::SinkCapture;
 
 namespace {
 class Seeking : public ::testing::Test {
@@ -40,6 +44,54 @@ TEST_F(Seeking, MovingTheSliderWhilePausedMovesThePausedSong)
     EXPECT_NEAR(double(songPosition(form())), 500 * thousandth(), thousandth());
     runEventsFor(300);
     EXPECT_FALSE(songPlaying(form()));
+}
+
+// Keys on the focused slider move the song as a drag does: playing goes on from the new
+// place, paused stays paused, and the next tick leaves the handle where the key put it.
+TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
+{
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    playRow(form(), 0);
+    QSlider* slider = form().posTB;
+    slider->setFocus();
+    auto press = [slider](Qt::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(slider, key);
+    };
+    ASSERT_TRUE(waitUntil([&] { return capture.snapshot().tail(0.3).frequency() > 300; }));
+    EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 330, 330 * 0.03);
+
+    press(Qt::Key_Home);
+    press(Qt::Key_PageUp, 55);  // 11 s of 20 s: the second tone
+    press(Qt::Key_Right);
+    EXPECT_EQ(slider->value(), 551);
+    EXPECT_NEAR(double(songPosition(form())), 551 * thousandth(), 2 * thousandth());
+    EXPECT_TRUE(songPlaying(form()));
+    EXPECT_FALSE(form().schieben);
+    runEventsFor(600);
+    EXPECT_GE(slider->value(), 551);
+    EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 660, 660 * 0.03);
+
+    form().PlayBClick();  // pause
+    press(Qt::Key_Home);
+    press(Qt::Key_PageUp, 21);
+    press(Qt::Key_Left, 10);  // 200: 4 s, the first tone
+    EXPECT_FALSE(songPlaying(form()));
+    EXPECT_NEAR(double(songPosition(form())), 200 * thousandth(), 2 * thousandth());
+    runEventsFor(400);
+    EXPECT_FALSE(songPlaying(form()));
+    EXPECT_EQ(slider->value(), 200);
+    form().PlayBClick();  // resume from there
+    runEventsFor(600);
+    EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 330, 330 * 0.03);
+
+    // End: the song is over and the next one (440 Hz) plays.
+    press(Qt::Key_End);
+    EXPECT_TRUE(waitUntil([&] { return form().songindex == 1; }, 3000));
+    runEventsFor(600);
+    EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 440, 440 * 0.03);
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
 }
 
 TEST_F(Seeking, HoldingTheSliderWhilePlayingSeeksAndReleasingPlaysOn)

@@ -50,6 +50,17 @@ TEST_F(Transport, SelectedSongPlaysAndTheTitleLineShowsNameLengthAndBitrate)
     EXPECT_NEAR(heard.slice(start + 0.1, heard.seconds()).frequency(), 440, 440 * 0.03);
 }
 
+// A 128 kbit/s song behind a 1 MiB tag: the bitrate counts the audio alone.
+TEST_F(Transport, TheBitrateLeavesOutTheTagInFront)
+{
+    addSong(form(), QStringLiteral("id3_huge.mp3"));
+    playRow(form(), 0);
+    bool number = false;
+    const int kbits = form().bitrateL->text().toInt(&number);
+    ASSERT_TRUE(number) << form().bitrateL->text().toStdString();
+    EXPECT_NEAR(kbits, 128, 128 * 0.02);
+}
+
 TEST_F(Transport, PlayButtonPausesAndResumesAtTheSamePlace)
 {
     addSong(form(), QStringLiteral("tone.mp3"));

@@ -224,3 +224,27 @@ TEST_F(Editor, DownloadsGoToAPrivateFolderAndAreDeleted)
 }
 
 }  // namespace
+
+// The server's address is built in; MP3_STATION_LIST_URL overrides it for a run.
+TEST(StationListAddress, TheEnvironmentOverridesTheBuiltInAddress)
+{
+    const QByteArray saved = qgetenv("MP3_STATION_LIST_URL");
+    const bool wasSet = qEnvironmentVariableIsSet("MP3_STATION_LIST_URL");
+    const QString builtIn = QString::fromUtf8(kStationListUrl);
+    struct Case {
+        const char* value;  // nullptr: not set
+        QString expected;
+    } cases[] = {{nullptr, builtIn},
+                 {"http://127.0.0.1:8123/liste/mp3.snd", QStringLiteral("http://127.0.0.1:8123/liste/mp3.snd")},
+                 {"", builtIn},
+                 {"  ", builtIn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(not set)");
+        if (c.value)
+            qputenv("MP3_STATION_LIST_URL", c.value);
+        else
+            qunsetenv("MP3_STATION_LIST_URL");
+        EXPECT_EQ(stationListAddress(), c.expected);
+    }
+    wasSet ? qputenv("MP3_STATION_LIST_URL", saved) : qunsetenv("MP3_STATION_LIST_URL");
+}

@@ -1,8 +1,15 @@
 // The window without a title bar: tray, "X", dragging by the title line, the menu.
 #include "form_fixture.h"
+#include "shell/shell_dialogs.h"
 #include "wait.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -63,11 +70,83 @@ TEST(Window, TheTrayHidesAndShowsTheWindowAndAsksBeforeEnding)
     EXPECT_FALSE(f->isVisible());
 }
 
+// The question box as the tray shows it: German buttons, and whole on the screen wherever
+// the tray's corner puts it.
+TEST(Window, TheTrayQuestionSaysJaAndAbbrechenAndStaysOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint corner;
+        const char* press;
+        bool answer;
+    } cases[] = {{screen.bottomRight() - QPoint(120, 150), "Abbrechen", false},
+                 {screen.bottomRight(), "Ja", true},
+                 {screen.topLeft() + QPoint(10, 20), "Abbrechen", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        QStringList buttons;
+        QRect placed;
+        // Reads the box once it is placed, then presses a button; a box still open after
+        // that is closed so that the test cannot hang.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->reject();
+        });
+        guard.start(5000);
+        QTimer::singleShot(100, &guard, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                placed = box->frameGeometry();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QLatin1String(c.press))
+                        b->click();
+            }
+        });
+        EXPECT_EQ(frage_verlassen_box(c.corner), c.answer);
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Ja")}));
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                             << placed.height();
+        if (c.corner.x() + placed.width() <= screen.right() && c.corner.y() + placed.height() <= screen.bottom()) {
+            EXPECT_EQ(placed.topLeft(), c.corner) << "placed where asked when it fits";
+        }
+    }
+}
+
 TEST(Window, TheXButtonClosesThePlayer)
 {
     WindowFixture f;
     QTest::mouseClick(f->exitB, Qt::LeftButton);
     EXPECT_FALSE(f->isVisible());
+}
+
+// The process ends with its window: by the time the window goes, the settings are written
+// and the downloads removed, and nothing is left for the window's destruction to do.
+TEST(Window, ClosingWritesTheSettingsAndRemovesTheDownloadsBeforeTheWindowGoes)
+{
+    WindowFixture f;
+    const QString downloads = QFileInfo(f->download_datei(QStringLiteral("temp.tmp"))).absolutePath();
+    ASSERT_TRUE(QFileInfo(downloads).isDir());
+    const QString ini = f.dataPath(QStringLiteral("mp3.ini"));
+    QFile::remove(ini);
+    QTest::mouseClick(f->exitB, Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "settings not written at the close";
+    EXPECT_EQ(file.readAll().count("\r\n"), 9);
+    EXPECT_FALSE(QFileInfo::exists(downloads));
+    file.close();
+    // Destroying the window writes nothing more.
+    QFile::remove(ini);
+    f.form().FormDestroy();
+    EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 TEST(Window, DraggingTheTitleLineMovesTheWindowWithoutBounds)
