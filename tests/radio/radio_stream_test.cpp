@@ -542,6 +542,7 @@ TEST_F(Radio, StreamsAreTakenByTheirBytesAndUndecodableOnesFailCleanly)
         SCOPED_TRACE(failing[i].constData());
         if (i > 0) {
             pick(0);  // a good station in between: each failure is reported afresh
+            ASSERT_TRUE(settled());
             ASSERT_TRUE(playing(form()));
         }
         form().PlayB->click();  // stopped: what follows must stay silent
