@@ -26,6 +26,10 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The focus leaves while the form is whole: its focus-out handlers must not run on a
+    // widget that is half destroyed.
+    if (QWidget* fokus = focusWidget())
+        fokus->clearFocus();
     radio_verbindung_abbrechen();  // no late result may reach a window that is gone
     mute_thread.reset();           // its last switch done, before the connection it uses goes
     FormDestroy();

@@ -145,7 +145,11 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
             TForm1::titel_sync(1, 2, longMeta(i).c_str(), &form());
     });
     flood.join();
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer holds freed memory back: resident size says nothing there
     EXPECT_LT(residentKb() - before, 16 * 1024) << "20,000 titles of 4 KB held until shown";
+#else
+    (void)before;
+#endif
     EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(QStringLiteral("19999 ")); }, 5000));
 
     // Titles handed over all the time: a timer on the window's thread still fires.
