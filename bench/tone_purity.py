@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Sound beside a tone: all sound from 50 Hz to 20 kHz apart from the tone (+-50 Hz), in dB
-against the tone, from Blackman-Harris windowed spectra of 8192 frames over the steady middle
+against the tone, from Blackman-Harris windowed Fourier transforms of 8192 frames over the steady middle
 of the sound. Prints the median and the best of the windows, per channel the worse.
 usage: tone_purity.py FILE TONE_HZ   (FILE: raw s16le stereo at 44.1 kHz, or a .wav)"""
 import sys
@@ -23,11 +23,11 @@ def load(path):
 
 
 def beside(x, tone):
-    spectrum = np.abs(np.fft.rfft(x * window)) ** 2
+    power = np.abs(np.fft.rfft(x * window)) ** 2
     f = np.fft.rfftfreq(FRAMES, 1.0 / RATE)
     in_tone = np.abs(f - tone) <= BAND
     rest = ~in_tone & (f >= 50) & (f <= 20000)
-    return 10 * np.log10(spectrum[rest].sum() / spectrum[in_tone].sum())
+    return 10 * np.log10(power[rest].sum() / power[in_tone].sum())
 
 
 n = np.arange(FRAMES) * 2 * np.pi / FRAMES

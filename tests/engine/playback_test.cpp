@@ -1,7 +1,7 @@
 // Files played through the sound server's null sink, heard at its monitor.
 #include "engine_test_util.h"
 #include "sink_capture.h"
-#include "spectrum.h"
+#include "tone_purity.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>

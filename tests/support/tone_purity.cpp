@@ -1,4 +1,4 @@
-#include "spectrum.h"
+#include "tone_purity.h"
 
 #include <cmath>
 #include <complex>

@@ -1,5 +1,5 @@
 // The purity of a tone in captured sound: everything from 50 Hz to 20 kHz apart from the tone,
-// in dB against the tone, from a Blackman-Harris windowed spectrum (side lobes below -92 dB).
+// in dB against the tone, from a Blackman-Harris windowed Fourier transform (side lobes below -92 dB).
 #pragma once
 
 #include "sink_capture.h"
