@@ -1,5 +1,6 @@
 // Network streams from a real Icecast server on 127.0.0.1 (tests/services.sh).
 #include "engine_test_util.h"
+#include "icecast_engine_test.h"
 #include "icecast_source.h"
 #include "url_test_util.h"
 #include "wait.h"
@@ -11,15 +12,7 @@ using testsupport::IcecastSource;
 
 namespace {
 
-class Icecast : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(IcecastSource::available()) << "no Icecast test service: run tests/services.sh";
-        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "no sound server: run tests/services.sh";
-    }
-    void TearDown() override { BASS_Free(); }
-};
+using Icecast = IcecastEngineTest<>;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // for them.
 #include "engine_test_util.h"
 #include "fault_server.h"
+#include "icecast_engine_test.h"
 #include "icecast_source.h"
 #include "sink_capture.h"
 #include "url_test_util.h"
@@ -39,15 +40,7 @@ void PrintTo(const StationCase& c, std::ostream* os) { *os << c.name; }
 // Ogg files are sent as they stand, at their own pace: two 4 s links each.
 double bytesPerSecond(const char* file) { return double(fileSize(fixture(file))) / 8.0; }
 
-class StationFormats : public ::testing::TestWithParam<StationCase> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(IcecastSource::available()) << "no Icecast test service: run tests/services.sh";
-        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "no sound server: run tests/services.sh";
-    }
-    void TearDown() override { BASS_Free(); }
-};
+using StationFormats = IcecastEngineTest<::testing::TestWithParam<StationCase>>;
 
 }  // namespace
 
