@@ -3,7 +3,6 @@
 #include "stream_format.h"
 
 namespace {
-constexpr int kMaxFailures = 50;
 constexpr std::size_t kHeaderSize = 7;
 constexpr std::size_t kMaxBuffer = 1 << 16;
 
@@ -41,9 +40,7 @@ bool AdtsStreamDecoder::feed(const unsigned char* data, std::size_t size, const 
         return false;
     buffer_.append(reinterpret_cast<const char*>(data), size);
     while (const std::size_t length = nextFrame()) {
-        if (decoder_.decode(std::string_view(buffer_).substr(0, length), sink))
-            failures_ = 0;
-        else if (++failures_ >= kMaxFailures)
+        if (!decoder_.decode(std::string_view(buffer_).substr(0, length), sink))
             return false;
         buffer_.erase(0, length);
     }

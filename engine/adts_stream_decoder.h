@@ -19,5 +19,4 @@ private:
     AvDecoder decoder_;
     std::string buffer_;
     bool synced_ = false;
-    int failures_ = 0;  // frames refused in a row
 };

@@ -92,6 +92,15 @@ void AvDecoder::close()
 
 bool AvDecoder::decode(std::string_view packet, const StreamDecoder::Sink& sink)
 {
+    if (decodePacket(packet, sink)) {
+        refusals_ = 0;
+        return true;
+    }
+    return ++refusals_ < kMaxRefusals;
+}
+
+bool AvDecoder::decodePacket(std::string_view packet, const StreamDecoder::Sink& sink)
+{
     if (!context_ || packet.empty())
         return false;
     // Not reference counted: the decoder copies the bytes, with padding.

@@ -27,10 +27,13 @@ public:
     void close();
     bool isOpen() const { return context_ != nullptr; }
 
-    // Decodes one packet; false when the decoder refused it.
+    // Decodes one packet; false when the decoder refused this many packets in a row: the
+    // stream is not what it claimed to be. A packet refused now and then is passed over.
+    static constexpr int kMaxRefusals = 50;
     bool decode(std::string_view packet, const StreamDecoder::Sink& sink);
 
 private:
+    bool decodePacket(std::string_view packet, const StreamDecoder::Sink& sink);
     bool deliver(const StreamDecoder::Sink& sink);
 
     const AvLibrary* av_ = nullptr;
@@ -38,4 +41,5 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     std::vector<float> pcm_;
+    int refusals_ = 0;  // packets refused in a row
 };

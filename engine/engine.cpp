@@ -27,6 +27,9 @@ Engine& engine()
     return instance;
 }
 
+// The rate new streams are converted to: the output's, or the usual one before it is open.
+int outputRate() { return engine().initialized ? engine().output.rate() : 44100; }
+
 // Runs `op` on the channel of `handle` with its lock held; `failed` for a stale handle.
 template <class Result, class Op>
 Result withChannel(std::uint32_t handle, Result failed, Op op)
@@ -105,22 +108,19 @@ std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t of
 {
     if (mem)
         return 0;  // streams from memory are not offered
-    int rate = engine().initialized ? engine().output.rate() : 44100;
-    auto stream = FileStream::open(file, offset, length, flags, rate);
+    auto stream = FileStream::open(file, offset, length, flags, outputRate());
     return stream ? registry().add(std::move(stream)) : 0;
 }
 
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t, std::uint32_t flags, void*, void*)
 {
-    int rate = engine().initialized ? engine().output.rate() : 44100;
-    auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, rate);
+    auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, outputRate());
     return stream ? registry().add(std::move(stream)) : 0;
 }
 
 std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user)
 {
-    int rate = engine().initialized ? engine().output.rate() : 44100;
-    auto stream = UrlStream::create(url, flags & ~BASS_STREAM_DECODE, rate, ready, user);
+    auto stream = UrlStream::create(url, flags & ~BASS_STREAM_DECODE, outputRate(), ready, user);
     if (!stream)
         return 0;
     // Registered first: the readiness call names the handle.

@@ -41,12 +41,12 @@ bool FeedDecoder::reopen()
     return mpg123_open_feed(mh_) == MPG123_OK;
 }
 
-void FeedDecoder::feed(const unsigned char* data, std::size_t size, const Sink& sink)
+bool FeedDecoder::feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink&)
 {
     if (!mh_)
-        return;
+        return false;
     if (size > 0 && mpg123_feed(mh_, data, size) != MPG123_OK)
-        return;
+        return true;
     int errors = 0;
     while (true) {
         size_t done = 0;
@@ -70,4 +70,5 @@ void FeedDecoder::feed(const unsigned char* data, std::size_t size, const Sink& 
                 break;
         }
     }
+    return valid();
 }

@@ -17,13 +17,8 @@ public:
     FeedDecoder& operator=(const FeedDecoder&) = delete;
 
     bool valid() const { return mh_ != nullptr; }
-    // Feeds bytes and passes on everything they complete.
-    void feed(const unsigned char* data, std::size_t size, const Sink& sink);
-    bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink&) override
-    {
-        feed(data, size, sink);
-        return valid();
-    }
+    // Feeds bytes and passes on everything they complete; MP3 carries no titles of its own.
+    bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink&) override;
     std::size_t framesDecoded() const { return framesDecoded_; }
 
 private:

@@ -42,10 +42,8 @@ std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool
 {
     if (converter_.outRate() != outRate || converter_.inRate() != file_->rate() || converter_.inChannels() != file_->channels()) {
         converter_.setFormat(file_->rate(), file_->channels(), outRate);
-        primed_ = false;
-    }
-    if (!primed_)
         primeConverter();
+    }
     std::size_t done = 0;
     exhausted = false;
     while (done < frames) {
@@ -80,7 +78,6 @@ std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool
 
 void FileStream::primeConverter()
 {
-    primed_ = true;
     const std::int64_t start = file_->tell();
     const std::size_t history = converter_.historyFrames(std::size_t(std::max<std::int64_t>(start, 0)));
     if (history == 0 || !file_->seek(start - std::int64_t(history)))
@@ -115,10 +112,10 @@ bool FileStream::seekFrames(std::int64_t frame)
     if (!file_->seek(frame))
         return false;
     converter_.reset();
-    primed_ = false;
     drained_ = false;
     pending_.clear();
     pendingAt_ = 0;
+    primeConverter();
     position_ = double(file_->tell());
     clock.reset(position_);
     meter.clear();

@@ -41,6 +41,5 @@ private:
     std::vector<float> pending_;   // converted stereo frames not yet rendered
     std::size_t pendingAt_ = 0;    // first unrendered sample in pending_
     double position_ = 0;          // source frames rendered (or delivered to GetData)
-    bool primed_ = false;          // the converter has its history for the decoder's position
     bool drained_ = false;         // the converter gave out its tail after the last frame
 };

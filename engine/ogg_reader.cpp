@@ -1,5 +1,7 @@
 #include "ogg_reader.h"
 
+#include "stream_format.h"
+
 #include <array>
 #include <cstring>
 
@@ -49,20 +51,15 @@ bool OggReader::push(std::string_view data, const PacketSink& sink)
         at = found;
         const auto* p = reinterpret_cast<const unsigned char*>(buffer_.data() + at);
         const std::size_t available = buffer_.size() - at;
-        if (available < kHeaderSize || available < kHeaderSize + p[26])
-            break;
-        const std::size_t header = kHeaderSize + p[26];
-        std::size_t body = 0;
-        for (std::size_t i = kHeaderSize; i < header; ++i)
-            body += p[i];
-        if (p[4] == 0 && available < header + body)
+        const std::size_t length = oggPageLength(p, available);
+        if (length == 1 || (length > 1 && available < length))
             break;  // the page is not complete yet
-        if (p[4] != 0 || pageCrc(p, header + body) != le32(p + 22)) {
+        if (length == 0 || pageCrc(p, length) != le32(p + 22)) {
             ++at;  // not a page: look further
             continue;
         }
-        go = page(p, header, sink);
-        at += header + body;
+        go = page(p, kHeaderSize + p[26], sink);
+        at += length;
     }
     buffer_.erase(0, at);
     if (buffer_.size() > kMaxBuffer)

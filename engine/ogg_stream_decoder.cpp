@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kMaxFailures = 50;
-
 std::uint32_t le32(std::string_view s, std::size_t at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
@@ -86,11 +84,7 @@ bool OggStreamDecoder::packet(const OggReader::Packet& p, const Sink& sink, cons
         return true;   // another stream beside ours (a skeleton)
     if (!decoder_.isOpen())
         return header(p.data, titles);
-    if (decoder_.decode(p.data, sink)) {
-        failures_ = 0;
-        return true;
-    }
-    return ++failures_ < kMaxFailures;
+    return decoder_.decode(p.data, sink);
 }
 
 bool OggStreamDecoder::firstPacket(const OggReader::Packet& p)

@@ -33,5 +33,4 @@ private:
     std::vector<std::string> headers_;
     bool startingStreams_ = false;         // among the first pages of a new group of streams
     bool video_ = false;
-    int failures_ = 0;                     // packets refused in a row
 };

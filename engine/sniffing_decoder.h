@@ -17,7 +17,6 @@ public:
     bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink& titles) override;
     // No more bytes will come: decides with those seen and decodes them.
     bool finish(const Sink& sink, const TitleSink& titles);
-    StreamFormat format() const { return format_; }
 
 private:
     bool decide(bool complete, const Sink& sink, const TitleSink& titles);

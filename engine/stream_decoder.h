@@ -1,5 +1,5 @@
 // A decoder of a network stream's audio bytes, fed as they arrive: MP3 (FeedDecoder) or AAC,
-// Vorbis and Opus (the FFmpeg decoders, av_stream_decoder.h).
+// Vorbis and Opus (the FFmpeg decoders: adts_stream_decoder.h, ogg_stream_decoder.h).
 #pragma once
 
 #include <cstddef>

@@ -50,23 +50,6 @@ bool sameAdtsStream(const unsigned char* a, const unsigned char* b)
     return (a[1] & 0xF6) == (b[1] & 0xF6) && (a[2] & 0xFD) == (b[2] & 0xFD) && (a[3] & 0xC0) == (b[3] & 0xC0);
 }
 
-// Length of the Ogg page whose header starts `b`, when `available` bytes hold its header;
-// 0 when it is none, 1 when more bytes are needed to tell.
-std::size_t oggPageLength(const unsigned char* b, std::size_t available)
-{
-    if (available < 27)
-        return available >= 4 && std::equal(b, b + 4, "OggS") ? 1 : 0;
-    if (!std::equal(b, b + 4, "OggS") || b[4] != 0 || b[5] > 7)
-        return 0;
-    const std::size_t segments = b[26];
-    if (available < 27 + segments)
-        return 1;
-    std::size_t length = 27 + segments;
-    for (std::size_t i = 0; i < segments; ++i)
-        length += b[27 + i];
-    return length;
-}
-
 enum class Match { No, Yes, NeedMore };
 
 // A header of `format` at `at`, followed by a second one where the first says it ends.
@@ -120,6 +103,21 @@ std::string lowercase(std::string_view s)
 }
 
 }  // namespace
+
+std::size_t oggPageLength(const unsigned char* b, std::size_t available)
+{
+    if (available < 27)
+        return available >= 4 && std::equal(b, b + 4, "OggS") ? 1 : 0;
+    if (!std::equal(b, b + 4, "OggS") || b[4] != 0 || b[5] > 7)
+        return 0;
+    const std::size_t segments = b[26];
+    if (available < 27 + segments)
+        return 1;
+    std::size_t length = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i)
+        length += b[27 + i];
+    return length;
+}
 
 std::size_t adtsFrameLength(const unsigned char* b)
 {

@@ -23,3 +23,7 @@ StreamFormat formatOfContentType(std::string_view contentType);
 
 // Length of the ADTS frame whose header starts `bytes` (at least 7 of them), 0 when it is none.
 std::size_t adtsFrameLength(const unsigned char* bytes);
+
+// Length of the Ogg page whose header starts `bytes`, when `available` bytes hold its header;
+// 0 when it is none, 1 when more bytes are needed to tell.
+std::size_t oggPageLength(const unsigned char* bytes, std::size_t available);

@@ -352,10 +352,7 @@ void UrlStream::stopped()
 
 void UrlStream::shutdown()
 {
-    abort_ = true;
-    changed_.notify_all();
-    if (worker_)
-        worker_->wake();
+    stopped();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
             thread_.detach();  // freed from its own sync callback: the thread ends by itself
