@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -83,17 +84,24 @@ protected:
 
     QString channel() const { return QString::fromStdString(runtime_) + QStringLiteral("/MP3-PLAYER-%1").arg(geteuid()); }
 
-    std::string windowId() const
+    // The player's visible windows, the main window first.
+    std::vector<std::string> windowIds() const
     {
-        std::string out = testsupport::runProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(player_)});
-        return out.substr(0, out.find('\n'));
+        std::istringstream out(testsupport::runProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(player_)}));
+        std::vector<std::string> ids;
+        for (std::string line; std::getline(out, line);)
+            if (!line.empty())
+                ids.push_back(line);
+        return ids;
     }
 
-    int windowCount() const
+    std::string windowId() const
     {
-        const std::string out = testsupport::runProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(player_)});
-        return int(std::count(out.begin(), out.end(), '\n'));
+        const auto ids = windowIds();
+        return ids.empty() ? std::string() : ids.front();
     }
+
+    int windowCount() const { return int(windowIds().size()); }
 
     void key(const std::vector<std::string>& keys)
     {
@@ -236,9 +244,14 @@ TEST_F(PlayerE2E, SettingsThatCannotBeWrittenAtTheEndAreReported)
     }
     const std::string id = windowId();
     testsupport::runProcess({"xdotool", "mousemove", "--window", id, "--sync", "835", "14", "click", "1"});
-    // The message box stands in place of the closed window until it is answered.
+    // The message box stands until it is answered.
     std::string box;
-    ASSERT_TRUE(waitUntil([&] { box = windowId(); return !box.empty() && box != id; }, 10000)) << "no message at exit";
+    ASSERT_TRUE(waitUntil([&] {
+        for (const std::string& w : windowIds())
+            if (w != id)
+                box = w;
+        return !box.empty();
+    }, 10000)) << "no message at exit";
     int code = -1;
     EXPECT_FALSE(childExited(player_, &code));
     testsupport::runProcess({"xdotool", "key", "--window", box, "Return"});
