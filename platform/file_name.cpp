@@ -84,6 +84,11 @@ QByteArray fileNameBytes(const QString& text)
     return bytes;
 }
 
+QString fileNameOfUrl(const QUrl& url)
+{
+    return fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 bool isFolder(const QString& path)
 {
     struct stat st {};
@@ -110,4 +115,9 @@ QString currentFolder()
     const QString text = fileNameText(QByteArray(folder));
     std::free(folder);
     return text;
+}
+
+QString absolutePath(const QString& path)
+{
+    return path.startsWith(u'/') ? path : currentFolder() + u'/' + path;
 }

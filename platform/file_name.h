@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 QString fileNameText(const QByteArray& bytes);
 QByteArray fileNameBytes(const QString& text);
+// The path of a file:// URL, whose percent-encoded path holds the file name's bytes.
+QString fileNameOfUrl(const QUrl& url);
 
 // True when the path names a folder (links followed).
 bool isFolder(const QString& path);
@@ -17,3 +20,5 @@ bool isFolder(const QString& path);
 QString canonicalPath(const QString& path);
 // The working folder.
 QString currentFolder();
+// A relative path taken from the working folder; an absolute one as it is.
+QString absolutePath(const QString& path);

@@ -38,7 +38,7 @@ bool FolderTree::setPath(const QString& path)
 {
     if (!isFolder(path))
         return false;
-    const QString absolute = QDir::isAbsolutePath(path) ? path : currentFolder() + u'/' + path;
+    const QString absolute = absolutePath(path);
     const QModelIndex node = model_->index(QDir::cleanPath(absolute));
     if (!node.isValid())
         return false;

@@ -10,15 +10,13 @@
 #include <QDir>
 #include <QListWidget>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 // The folder of a file, absolute, with a trailing "/".
 QString folderOf(const QString& file)
 {
-    const QString absolute = QDir::isAbsolutePath(file) ? file : currentFolder() + u'/' + file;
+    const QString absolute = absolutePath(file);
     const QString clean = QDir::cleanPath(absolute);
     return clean.left(clean.lastIndexOf(u'/') + 1);
 }
@@ -33,13 +31,10 @@ QString resolveLine(const QString& line, const QString& listFolder)
 // True when the path names a regular file that can be opened for reading.
 bool opensForReading(const QString& path)
 {
-    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return ok;
+    const int fd = openRegularFile(path);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 }  // namespace
 

@@ -65,10 +65,9 @@ QStringList localFiles(const QMimeData* mime)
     QStringList files;
     if (!mime)
         return files;
-    // The URL's percent-encoded path holds the file name's bytes.
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            files.append(fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+            files.append(fileNameOfUrl(url));
     return files;
 }
 

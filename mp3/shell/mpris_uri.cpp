@@ -16,8 +16,7 @@ std::optional<QString> pathOfFileUri(const QString& uri)
     const QString host = url.host();
     if (!host.isEmpty() && host != QLatin1String("localhost"))
         return std::nullopt;
-    // The percent-encoded path holds the file name's bytes.
-    return fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return fileNameOfUrl(url);
 }
 
 bool isMediaName(const QString& path)

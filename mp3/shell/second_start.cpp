@@ -3,8 +3,6 @@
 #include "file_name.h"
 #include "instance_channel.h"
 
-#include <QDir>
-
 namespace {
 // Extensions that a running player takes over; a piece of them counts as well.
 const QString kUebergabeEndungen = QStringLiteral(".MP3.M3U.PLS.XPL");
@@ -26,7 +24,7 @@ std::optional<int> instanztest(const QString& kanal, const QString& parameter)
     if (endung.isEmpty() || !kUebergabeEndungen.contains(endung))
         return 0;
     // The running player has a working folder of its own.
-    return aktivieren(erstes_fenster, QDir::isRelativePath(parameter) ? currentFolder() + u'/' + parameter : parameter);
+    return aktivieren(erstes_fenster, absolutePath(parameter));
 }
 
 int aktivieren(InstanceConnection& erstes_fenster, const QString& parameter)
