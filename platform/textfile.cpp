@@ -3,7 +3,6 @@
 #include "error.h"
 #include "file_name.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -13,19 +12,6 @@
 
 namespace {
 constexpr char kEndOfFile = 26;
-
-// True when the file at `target` holds exactly `data`.
-bool holdsAlready(const QByteArray& target, const QByteArray& data)
-{
-    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    return file.size() == data.size() && file.readAll() == data;
-}
 
 bool readAll(int fd, QByteArray& data)
 {
@@ -39,6 +25,20 @@ bool readAll(int fd, QByteArray& data)
         if (n > 0)
             data.append(chunk, qsizetype(n));
     }
+}
+
+// True when the file at `target` holds exactly `data`.
+bool holdsAlready(const QByteArray& target, const QByteArray& data)
+{
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    QByteArray held;
+    const bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == data.size() && readAll(fd, held) &&
+                      held == data;
+    ::close(fd);
+    return same;
 }
 }  // namespace
 
@@ -61,8 +61,7 @@ int openRegularFile(const QString& path, int* error)
 
 bool TextFileReader::open(const QString& path, int* error)
 {
-    data_.clear();
-    pos_ = 0;
+    setData({});
     int failure = 0;
     const int fd = openRegularFile(path, &failure);
     if (fd < 0) {
@@ -70,14 +69,15 @@ bool TextFileReader::open(const QString& path, int* error)
             *error = failure;
         return false;
     }
-    const bool read = readAll(fd, data_);
+    QByteArray data;
+    const bool read = readAll(fd, data);
     ::close(fd);
     if (!read) {
         if (error)
             *error = EIO;
         return false;
     }
-    setData(std::move(data_));
+    setData(std::move(data));
     return true;
 }
 
