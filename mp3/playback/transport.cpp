@@ -47,8 +47,7 @@ void TForm1::playsong()
     }
     radioT->stop();
     lauttimer->stop();
-    radio_verbindung_abbrechen();
-    BASS_ChannelStop(radiokanal);
+    radio_anhalten();
     lautwert = strToInt(LautLB.at(i));
 
     BASS_ChannelStop(songkanal);
@@ -112,8 +111,7 @@ void TForm1::PlayBClick()
 {
     if (!radiomodus) {
         SetMasterMuteValue(stumm);
-        radio_verbindung_abbrechen();
-        BASS_ChannelStop(radiokanal);
+        radio_anhalten();
         if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_PLAYING) {
             mp3machpause();
             return;
@@ -129,8 +127,7 @@ void TForm1::PlayBClick()
         if (stumm)
             SetMasterMuteValue(true);
         radioT->stop();
-        radio_verbindung_abbrechen();
-        BASS_ChannelStop(radiokanal);
+        radio_anhalten();
         playbild_zeigen(QStringLiteral("start"));
         radioLautT->stop();
         return;

@@ -41,6 +41,12 @@ void TForm1::radio_verbindung_abbrechen()
         BASS_StreamFree(kanal);
 }
 
+void TForm1::radio_anhalten()
+{
+    radio_verbindung_abbrechen();
+    BASS_ChannelStop(radiokanal);
+}
+
 void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
 {
     if (kanal == 0 || kanal != radio_wartend)

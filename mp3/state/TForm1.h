@@ -240,6 +240,8 @@ public:
     void radio_verbunden(std::uint32_t kanal, bool ok);
     // Drops a station that is still connecting: its late result is discarded.
     void radio_verbindung_abbrechen();
+    // Drops a pending connection and stops the station that plays.
+    void radio_anhalten();
     static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
     void radioTTimer();
 
