@@ -42,6 +42,9 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     GuardedApplication app(argc, argv);
+    // The player ends only by closing its window. A message answered while the window is in
+    // the tray (the tray's own question among them) is not the last window whose closing ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
     std::jthread audio([] { BASS_Init(-1, 44100, 0, nullptr, nullptr); });
     FormEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath() + u'/';

@@ -168,7 +168,7 @@ TEST_F(PlayerE2E, TheXButtonEndsThePlayerAndWritesNineLines)
 {
     startPlayer({});
     const std::string id = windowId();
-    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "--sync", "835", "14", "click", "1"});
+    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "835", "14", "click", "1"});
     int code = -1;
     ASSERT_TRUE(waitUntil([&] { return childExited(player_, &code); }, 10000)) << "the player did not end";
     player_ = -1;
@@ -243,7 +243,7 @@ TEST_F(PlayerE2E, SettingsThatCannotBeWrittenAtTheEndAreReported)
         }
     }
     const std::string id = windowId();
-    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "--sync", "835", "14", "click", "1"});
+    testsupport::runProcess({"xdotool", "mousemove", "--window", id, "835", "14", "click", "1"});
     // The message box stands until it is answered.
     std::string box;
     ASSERT_TRUE(waitUntil([&] {
@@ -254,8 +254,14 @@ TEST_F(PlayerE2E, SettingsThatCannotBeWrittenAtTheEndAreReported)
     }, 10000)) << "no message at exit";
     int code = -1;
     EXPECT_FALSE(childExited(player_, &code));
-    testsupport::runProcess({"xdotool", "key", "--window", box, "Return"});
-    ASSERT_TRUE(waitUntil([&] { return childExited(player_, &code); }, 10000)) << "the player did not end";
+    // Answered until the player ends: a key that reaches the box before it has the focus is
+    // lost. The key is released each time; xdotool leaves it held when the box vanishes between
+    // press and release, and the server's auto-repeat would answer later boxes at once.
+    ASSERT_TRUE(waitUntil([&] {
+        testsupport::runProcess({"xdotool", "key", "--window", box, "Return"});
+        testsupport::runProcess({"xdotool", "keyup", "Return"});
+        return waitUntil([&] { return childExited(player_, &code); }, 500);
+    }, 10000)) << "the player did not end";
     player_ = -1;
     EXPECT_EQ(code, 0);
     QFile ini(iniPath());
