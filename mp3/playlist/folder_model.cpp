@@ -2,7 +2,9 @@
 
 #include "file_name.h"
 #include "radio/byte_text.h"
+#include "serial_worker.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,8 @@ struct FolderModel::Node {
     int row = 0;
     std::vector<std::unique_ptr<Node>> children;
     bool listed = false;
+    bool listing = false;  // a reading beside the window is on its way
+    mutable bool probing = false;
     mutable signed char subFolders = -1;  // -1 not yet known
 
     QByteArray path() const
@@ -63,13 +67,23 @@ bool anySubFolder(const QByteArray& folder)
 }
 }  // namespace
 
-FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<Node>())
+// A sub-folder as read; subFolders -1 when it was not looked into.
+struct FolderModel::Found {
+    QByteArray name;
+    QString shown;
+    signed char subFolders = -1;
+};
+
+FolderModel::FolderModel(QObject* parent)
+    : QAbstractItemModel(parent), root_(std::make_unique<Node>()), reader_(std::make_unique<SerialWorker>())
 {
     root_->name = "/";
     root_->shown = QStringLiteral("/");
 }
 
-FolderModel::~FolderModel() = default;
+// The reader ends first: what it reports meanwhile is posted to the model, which is still
+// whole, and dropped with it.
+FolderModel::~FolderModel() { reader_.reset(); }
 
 FolderModel::Node* FolderModel::nodeOf(const QModelIndex& index) const
 {
@@ -114,20 +128,58 @@ bool FolderModel::hasChildren(const QModelIndex& parent) const
     if (node->listed)
         return !node->children.empty();
     if (node->subFolders < 0)
-        node->subFolders = anySubFolder(node->path()) ? 1 : 0;
-    return node->subFolders == 1;
+        probe(node);
+    return node->subFolders != 0;
 }
 
 bool FolderModel::canFetchMore(const QModelIndex& parent) const
 {
     Node* node = nodeOf(parent);
-    return node && !node->listed;
+    return node && !node->listed && !node->listing;
 }
 
 void FolderModel::fetchMore(const QModelIndex& parent)
 {
-    if (Node* node = nodeOf(parent))
-        list(node);
+    Node* node = nodeOf(parent);
+    if (!node || node->listed || node->listing)
+        return;
+    node->listing = true;
+    reader_->post([this, node, folder = node->path()] {
+        auto found = read(folder, true);
+        QMetaObject::invokeMethod(this, [this, node, found = std::move(found)]() mutable {
+            node->listing = false;
+            node->listed = true;
+            add(node, std::move(found));
+            if (node->children.empty())
+                learned(node, false);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void FolderModel::probe(Node* node) const
+{
+    if (node->probing)
+        return;
+    node->probing = true;
+    auto* self = const_cast<FolderModel*>(this);
+    reader_->post([self, node, folder = node->path()] {
+        const bool any = anySubFolder(folder);
+        QMetaObject::invokeMethod(self, [self, node, any] { self->learned(node, any); }, Qt::QueuedConnection);
+    });
+}
+
+void FolderModel::learned(Node* node, bool subFolders)
+{
+    node->probing = false;
+    const signed char known = subFolders ? 1 : 0;
+    if (node->subFolders == known)
+        return;
+    node->subFolders = known;
+    if (subFolders)
+        return;
+    // The view keeps each row's arrow until its rows are laid out again.
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
 }
 
 QVariant FolderModel::data(const QModelIndex& index, int role) const
@@ -151,7 +203,13 @@ QString FolderModel::filePath(const QModelIndex& index) const
 bool FolderModel::hasSubFolders(const QModelIndex& index) const
 {
     Node* node = nodeOf(index);
-    return node && anySubFolder(node->path());
+    if (!node)
+        return false;
+    if (node->listed)
+        return !node->children.empty();
+    if (node->subFolders < 0)
+        node->subFolders = anySubFolder(node->path()) ? 1 : 0;
+    return node->subFolders == 1;
 }
 
 QModelIndex FolderModel::index(const QString& path)
@@ -182,22 +240,41 @@ QModelIndex FolderModel::index(const QString& path)
     return indexOf(node);
 }
 
-void FolderModel::list(Node* node)
+std::vector<FolderModel::Found> FolderModel::read(const QByteArray& folder, bool probeEach)
 {
-    const bool first = !node->listed;
-    node->listed = true;
-    auto& kids = node->children;
-    std::vector<std::unique_ptr<Node>> found;
-    forEachSubFolder(node->path(), [&](const QByteArray& name) {
-        if (first || std::none_of(kids.begin(), kids.end(), [&](const auto& c) { return c->name == name; })) {
-            auto child = std::make_unique<Node>();
-            child->name = name;
-            child->shown = displayText(name);
-            child->parent = node;
-            found.push_back(std::move(child));
-        }
+    std::vector<Found> found;
+    forEachSubFolder(folder, [&](const QByteArray& name) {
+        found.push_back({name, displayText(name), -1});
         return true;
     });
+    if (probeEach) {
+        const QByteArray above = folder.endsWith('/') ? folder : folder + '/';
+        for (Found& f : found)
+            f.subFolders = anySubFolder(above + f.name) ? 1 : 0;
+    }
+    return found;
+}
+
+void FolderModel::list(Node* node)
+{
+    node->listed = true;
+    add(node, read(node->path(), false));
+}
+
+void FolderModel::add(Node* node, std::vector<Found> found)
+{
+    auto& kids = node->children;
+    std::vector<std::unique_ptr<Node>> fresh;
+    for (Found& f : found) {
+        if (std::any_of(kids.begin(), kids.end(), [&](const auto& c) { return c->name == f.name; }))
+            continue;
+        auto child = std::make_unique<Node>();
+        child->name = std::move(f.name);
+        child->shown = std::move(f.shown);
+        child->subFolders = f.subFolders;
+        child->parent = node;
+        fresh.push_back(std::move(child));
+    }
     auto before = [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
         const int c = a->shown.compare(b->shown, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a->name < b->name;
@@ -206,17 +283,17 @@ void FolderModel::list(Node* node)
         for (std::size_t i = from; i < kids.size(); ++i)
             kids[i]->row = int(i);
     };
-    if (first) {
-        if (found.empty())
+    if (kids.empty()) {
+        if (fresh.empty())
             return;
-        std::sort(found.begin(), found.end(), before);
-        beginInsertRows(indexOf(node), 0, int(found.size()) - 1);
-        kids = std::move(found);
+        std::sort(fresh.begin(), fresh.end(), before);
+        beginInsertRows(indexOf(node), 0, int(fresh.size()) - 1);
+        kids = std::move(fresh);
         renumber(0);
         endInsertRows();
         return;
     }
-    for (auto& child : found) {
+    for (auto& child : fresh) {
         const auto at = std::upper_bound(kids.begin(), kids.end(), child, before);
         const int row = int(at - kids.begin());
         beginInsertRows(indexOf(node), row, row);

@@ -1,7 +1,9 @@
 // The folders of the computer from "/" down, for the folder tree. Names are read from the
 // disk as bytes and kept so: a node's path gives back exactly the bytes of the folder it
 // names (file_name.h), and its shown name is decoded for the screen only. A folder's
-// children are read when the view first needs them and are not watched afterwards.
+// children are read beside the window's thread when the view first needs them, with whether
+// each holds folders of its own, and are not watched afterwards. Until that is known a folder
+// is taken to hold some.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <memory>
 #include <vector>
+
+class SerialWorker;
 
 class FolderModel : public QAbstractItemModel {
     Q_OBJECT
@@ -34,15 +38,26 @@ public:
     // The node of an absolute, clean folder path, reading the folders on the way; invalid
     // when the path names no folder.
     QModelIndex index(const QString& path);
-    // True when the node's folder holds at least one folder, read from the disk now.
+    // True when the node's folder holds at least one folder: what is known, else read from
+    // the disk now.
     bool hasSubFolders(const QModelIndex& index) const;
 
 private:
     struct Node;
+    struct Found;
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(Node* node) const;
-    // Reads the node's folder and adds the sub-folders it does not hold yet.
+    // Reads the node's folder now and adds the sub-folders it does not hold yet.
     void list(Node* node);
+    // The folder's sub-folders; with probeEach, each one read for folders of its own.
+    static std::vector<Found> read(const QByteArray& folder, bool probeEach);
+    // Adds the found sub-folders that the node does not hold yet, in order.
+    void add(Node* node, std::vector<Found> found);
+    // Asks the reader whether the node's folder holds folders.
+    void probe(Node* node) const;
+    // The node's answer came: a folder without sub-folders loses its arrow.
+    void learned(Node* node, bool subFolders);
 
     std::unique_ptr<Node> root_;
+    std::unique_ptr<SerialWorker> reader_;
 };

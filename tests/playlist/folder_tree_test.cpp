@@ -151,14 +151,19 @@ TEST_F(FolderTreeTest, TheHighlightFollowsTheJumpToTheRememberedChild)
     EXPECT_EQ(highlighted.first(), node("Music/Rock"));
 }
 
-TEST_F(FolderTreeTest, OnlyFoldersWithSubFoldersShowAnExpandArrow)
+// Whether a folder holds folders is read beside the window: the arrow a folder without any
+// shows at first goes when the answer comes; a folder that was listed shows what it holds.
+TEST_F(FolderTreeTest, OnlyFoldersWithSubFoldersKeepAnExpandArrow)
 {
+    QDir(root.path()).mkpath(QStringLiteral("Music/Blues"));
     const struct {
         const char* folder;
         bool arrow;
-    } cases[] = {{"Music", true}, {"Music/Rock", true}, {"Music/Jazz", false}, {"Music/Pop", false}};
+    } cases[] = {{"Music", true}, {"Music/Rock", true}, {"Music/Jazz", false}, {"Music/Pop", false}, {"Music/Blues", false}};
+    f.folderModel->index(at("Music/Blues"));  // listed anew now, not yet looked into
+    EXPECT_TRUE(f.folderModel->hasChildren(node("Music/Blues")));
     for (const auto& c : cases)
-        EXPECT_EQ(f.folderModel->hasChildren(node(c.folder)), c.arrow) << c.folder;
+        EXPECT_TRUE(waitUntil([&] { return f.folderModel->hasChildren(node(c.folder)) == c.arrow; })) << c.folder;
 }
 
 TEST_F(FolderTreeTest, ADeepFolderIsScrolledIntoViewSideways)
