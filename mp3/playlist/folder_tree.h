@@ -32,7 +32,8 @@ public:
     void scrollToTop(const QModelIndex& node);
     // Depth below the top node (the top node "/" is level 0).
     static int level(const QModelIndex& node);
-    // True when the node's folder holds at least one folder, read from the disk now.
+    // True when the node's folder holds at least one folder: as the tree knows it, read from the
+    // disk now when it does not know yet.
     bool hasChildFolders(const QModelIndex& node) const;
 
     // A frame drawn around a node's text while the tree has no focus (invalid: none).
