@@ -37,6 +37,11 @@ public:
     // Mixer side. Renders up to `frames` interleaved stereo frames at `outRate` into `out`;
     // returns the frames rendered. `exhausted`: no more data will ever come.
     virtual std::size_t render(float* out, std::size_t frames, int outRate, bool& exhausted) = 0;
+    // Frames render() can give at once; the mixer writes no further than the fewest of them
+    // (SIZE_MAX: never wait for this channel, render what there is and fill with silence).
+    virtual std::size_t ready() const { return SIZE_MAX; }
+    // The mixer waited for this channel; it asks the output to write once frames are ready.
+    virtual void wantMore() {}
     // Position in source frames after the last render.
     virtual double renderedPosition() const = 0;
     virtual int rate() const = 0;
@@ -63,6 +68,7 @@ public:
     double heardFrames(EngineClock::time_point now) const;
 
     State state = State::Stopped;
+    bool released = false;  // played out and handed to the reaper: the handle counts as stale
     PlayClock clock;
     LevelMeter meter;
 

@@ -5,6 +5,7 @@
 #include "file_stream.h"
 #include "mixer.h"
 #include "output.h"
+#include "reaper.h"
 #include "registry.h"
 #include "url_stream.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 struct Engine {
     std::mutex lifecycle;        // Init, Free and the output's existence
+    Reaper reaper;
     Output output;
-    Mixer mixer;
+    Mixer mixer{reaper};
     std::atomic<bool> initialized{false};
     std::atomic<int> volume{100};
 };
@@ -38,7 +40,7 @@ Result withChannel(std::uint32_t handle, Result failed, Op op)
     if (!channel)
         return failed;
     std::lock_guard lock(channel->mutex);
-    return op(*channel);
+    return channel->released ? failed : op(*channel);
 }
 
 bool playing(const Channel& c) { return c.state == Channel::State::Playing || c.state == Channel::State::Draining; }
@@ -49,6 +51,38 @@ void halt(Channel& c, Channel::State to)
     if (playing(c))
         c.stopPulling(c.clock.heard(EngineClock::now()));
     c.state = to;
+}
+
+// After a change of what is heard, with the output's loop locked: the server drops what it
+// holds, every sounding channel goes back to what was heard (a file's decoder seeks there, so
+// it goes on without a gap or a skip), and the output runs or rests.
+void retune(Output::Change& change)
+{
+    const auto now = EngineClock::now();
+    bool any = false;
+    registry().forEachSounding([&](Channel& c) {
+        any = true;
+        c.stopPulling(c.clock.heard(now));
+    });
+    change.apply(any);
+}
+
+// Runs `op(channel, heardChanged)` as a change of what plays: with the output's loop locked,
+// so that the mixer sees it whole, and retuned when `op` set heardChanged.
+template <class Op>
+bool changePlay(std::uint32_t handle, Op op)
+{
+    const auto channel = registry().find(handle);
+    if (channel && channel->decoding()) {
+        bool heardChanged = false;
+        return withChannel(handle, false, [&](Channel& c) { return op(c, heardChanged); });
+    }
+    Output::Change change(engine().output);
+    bool heardChanged = false;
+    const bool ok = withChannel(handle, false, [&](Channel& c) { return op(c, heardChanged); });
+    if (heardChanged)
+        retune(change);
+    return ok;
 }
 
 }  // namespace
@@ -62,9 +96,12 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     if (e.initialized)
         return true;
     int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
-    bool ok = e.output.open(rate, [&e](std::int16_t* out, std::size_t frames, double latency) {
-        e.mixer.fill(out, frames, latency, e.output.rate());
-    });
+    e.reaper.start();
+    auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
+        const Mixer::Result mixed = e.mixer.fill(out, frames, latency, e.output.rate());
+        return Output::Mixed{mixed.frames, mixed.playing};
+    };
+    bool ok = e.output.open(rate, fill, float(e.volume) / 100.0f);
     e.initialized = ok;
     return ok;
 }
@@ -84,11 +121,13 @@ bool BASS_Stop()
 {
     if (!engine().initialized)
         return false;
-    for (const auto& channel : registry().all()) {
-        std::lock_guard lock(channel->mutex);
-        if (playing(*channel))
-            halt(*channel, Channel::State::Paused);
-    }
+    Output::Change change(engine().output);
+    registry().forEach([](Channel& c) {
+        std::lock_guard lock(c.mutex);
+        if (playing(c))
+            halt(c, Channel::State::Paused);
+    });
+    retune(change);
     return true;
 }
 
@@ -100,7 +139,7 @@ bool BASS_SetVolume(int volume)
     if (!e.initialized || volume < 0 || volume > 100)
         return false;
     e.volume = volume;
-    e.mixer.setGain(float(volume) / 100.0f);
+    e.output.setVolume(float(volume) / 100.0f);
     return true;
 }
 
@@ -108,7 +147,7 @@ std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t of
 {
     if (mem)
         return 0;  // streams from memory are not offered
-    auto stream = FileStream::open(file, offset, length, flags, outputRate());
+    auto stream = FileStream::open(file, offset, length, flags, outputRate(), [] { engine().output.kick(); });
     return stream ? registry().add(std::move(stream)) : 0;
 }
 
@@ -129,7 +168,16 @@ std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREA
     return handle;
 }
 
-bool BASS_StreamFree(std::uint32_t handle) { return registry().remove(handle); }
+bool BASS_StreamFree(std::uint32_t handle)
+{
+    // Silenced first, under the output's loop; released after it (its threads are joined).
+    const bool known = changePlay(handle, [](Channel& c, bool& heardChanged) {
+        heardChanged = playing(c);
+        c.state = Channel::State::Stopped;
+        return true;
+    });
+    return known && registry().remove(handle);
+}
 
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
 {
@@ -156,11 +204,12 @@ std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle)
 
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
 {
-    return withChannel(handle, false, [&](Channel& c) {
+    return changePlay(handle, [&](Channel& c, bool& heardChanged) {
         std::uint64_t length = c.length();
         std::uint64_t frameBytes = std::uint64_t(c.channels()) * std::uint64_t(c.sampleBytes());
         if (length == kFailure64 || pos > length || frameBytes == 0)
             return false;
+        heardChanged = playing(c);
         return c.seekFrames(static_cast<std::int64_t>(pos / frameBytes));
     });
 }
@@ -169,14 +218,16 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
 {
     if (!engine().initialized)
         return false;
-    return withChannel(handle, false, [&](Channel& c) {
+    return changePlay(handle, [&](Channel& c, bool& heardChanged) {
         if (c.decoding())
             return false;
+        heardChanged = restart && playing(c);
         if (restart && !c.seekFrames(0) && c.length() != kFailure64)
             return false;
         if (!playing(c)) {
             c.clock.reset(c.renderedPosition());
             c.state = Channel::State::Playing;
+            heardChanged = true;
         }
         return true;
     });
@@ -184,17 +235,19 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
 
 bool BASS_ChannelPause(std::uint32_t handle)
 {
-    return withChannel(handle, false, [](Channel& c) {
+    return changePlay(handle, [](Channel& c, bool& heardChanged) {
         if (!playing(c))
             return false;
         halt(c, Channel::State::Paused);
+        heardChanged = true;
         return true;
     });
 }
 
 bool BASS_ChannelStop(std::uint32_t handle)
 {
-    return withChannel(handle, false, [](Channel& c) {
+    return changePlay(handle, [](Channel& c, bool& heardChanged) {
+        heardChanged = playing(c);
         halt(c, Channel::State::Stopped);
         c.stopped();
         return true;

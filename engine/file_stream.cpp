@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-namespace {
-constexpr std::size_t kChunkFrames = 4096;
-}
+#include <limits>
 
 std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags,
-                                             int outRate)
+                                             int outRate, std::function<void()> framesArrived)
 {
     if (!path || !*path)
         return nullptr;
@@ -27,70 +23,44 @@ std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t off
     auto file = Mp3File::open(path, options);
     if (!file)
         return nullptr;
-    return std::shared_ptr<FileStream>(new FileStream(flags, std::move(file), outRate));
+    std::shared_ptr<FileStream> stream(new FileStream(flags, std::move(file)));
+    if (!decode) {
+        stream->outRate_ = outRate > 0 ? outRate : 44100;
+        stream->ahead_ = std::make_unique<DecodeAhead>(*stream->file_, stream->mutex, stream->outRate_, std::move(framesArrived));
+        stream->ahead_->start();
+    }
+    return stream;
 }
 
-FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file, int outRate)
-    : Channel(flags), file_(std::move(file))
+FileStream::FileStream(std::uint32_t flags, std::unique_ptr<Mp3File> file) : Channel(flags), file_(std::move(file))
 {
     clock.reset(0);
-    if (!decoding())
-        converter_.setFormat(file_->rate(), file_->channels(), outRate);
 }
 
-std::size_t FileStream::render(float* out, std::size_t frames, int outRate, bool& exhausted)
+void FileStream::shutdown()
 {
-    if (converter_.outRate() != outRate || converter_.inRate() != file_->rate() || converter_.inChannels() != file_->channels()) {
-        converter_.setFormat(file_->rate(), file_->channels(), outRate);
-        primeConverter();
-    }
-    std::size_t done = 0;
+    if (ahead_)
+        ahead_->stop();
+}
+
+std::size_t FileStream::render(float* out, std::size_t frames, int, bool& exhausted)
+{
     exhausted = false;
-    while (done < frames) {
-        std::size_t available = (pending_.size() - pendingAt_) / 2;
-        if (available == 0) {
-            pending_.clear();
-            pendingAt_ = 0;
-            decoded_.resize(kChunkFrames * std::size_t(file_->channels()));
-            std::size_t got = file_->read(decoded_.data(), kChunkFrames);
-            if (got == 0) {
-                if (!drained_) {
-                    drained_ = true;
-                    converter_.drain(pending_);
-                    continue;
-                }
-                exhausted = true;
-                break;
-            }
-            converter_.process(decoded_.data(), got, pending_);
-            continue;
-        }
-        std::size_t n = std::min(available, frames - done);
-        std::memcpy(out + 2 * done, pending_.data() + pendingAt_, n * 2 * sizeof(float));
-        pendingAt_ += 2 * n;
-        done += n;
-    }
-    position_ += double(done) * file_->rate() / outRate;
+    if (!ahead_)
+        return 0;
+    const std::size_t done = ahead_->take(out, frames, exhausted);
+    position_ += double(done) * file_->rate() / outRate_;
     if (exhausted && file_->frames() >= 0)
         position_ = double(file_->frames());
     return done;
 }
 
-void FileStream::primeConverter()
+std::size_t FileStream::ready() const { return ahead_ ? ahead_->ready() : std::numeric_limits<std::size_t>::max(); }
+
+void FileStream::wantMore()
 {
-    const std::int64_t start = file_->tell();
-    const std::size_t history = converter_.historyFrames(std::size_t(std::max<std::int64_t>(start, 0)));
-    if (history == 0 || !file_->seek(start - std::int64_t(history)))
-        return;
-    decoded_.resize(history * std::size_t(file_->channels()));
-    std::size_t got = 0;
-    while (got < history) {
-        std::size_t n = file_->read(decoded_.data() + got * std::size_t(file_->channels()), history - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    converter_.prime(decoded_.data(), got);
+    if (ahead_)
+        ahead_->wantMore();
 }
 
 std::uint64_t FileStream::length() const
@@ -109,14 +79,17 @@ std::uint64_t FileStream::filePosition(std::uint32_t mode) const
 
 bool FileStream::seekFrames(std::int64_t frame)
 {
-    if (!file_->seek(frame))
-        return false;
-    converter_.reset();
-    drained_ = false;
-    pending_.clear();
-    pendingAt_ = 0;
-    primeConverter();
-    position_ = double(file_->tell());
+    if (ahead_) {
+        // The played file's scan is done: the target is known to be in range.
+        const std::int64_t last = std::max<std::int64_t>(0, file_->frames());
+        frame = std::clamp<std::int64_t>(frame, 0, last);
+        ahead_->seek(frame);
+        position_ = double(frame);
+    } else {
+        if (!file_->seek(frame))
+            return false;
+        position_ = double(file_->tell());
+    }
     clock.reset(position_);
     meter.clear();
     if (state == State::Draining)

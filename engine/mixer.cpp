@@ -1,6 +1,7 @@
 #include "mixer.h"
 
 #include "channel.h"
+#include "reaper.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -8,36 +9,48 @@
 
 namespace {
 constexpr double kMeterBlockSeconds = 0.010;
-}
+}  // namespace
 
-void Mixer::fill(std::int16_t* out, std::size_t frames, double latency, int rate)
+Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, double latency, int rate)
 {
-    mix_.assign(frames * 2, 0.0f);
-    std::vector<std::uint32_t> finished;
-    for (const auto& channel : registry().all()) {
-        std::lock_guard lock(channel->mutex);
-        if (channel->decoding() || (channel->state != Channel::State::Playing && channel->state != Channel::State::Draining))
-            continue;
-        if (mixChannel(*channel, frames, latency, rate)) {
-            channel->state = Channel::State::Stopped;
-            if (channel->autoFree())
-                finished.push_back(channel->handle);
+    bool playing = false;
+    registry().forEachSounding([&](Channel& channel) {
+        playing = true;
+        if (channel.state != Channel::State::Playing)
+            return;
+        const std::size_t ready = channel.ready();
+        if (ready < frames) {
+            frames = ready;
+            channel.wantMore();
         }
-    }
-    const float gain = gain_;
+    });
+    if (!playing || frames == 0)
+        return {0, playing};
+    if (mix_.size() < frames * 2)
+        mix_.resize(frames * 2);
+    std::fill_n(mix_.begin(), frames * 2, 0.0f);
+    registry().forEachSounding([&](Channel& channel) {
+        if (mixChannel(channel, frames, latency, rate)) {
+            channel.state = Channel::State::Stopped;
+            if (channel.autoFree()) {
+                channel.released = true;
+                reaper_.post(channel.handle);
+            }
+        }
+    });
     for (std::size_t i = 0; i < frames * 2; ++i) {
-        float v = std::clamp(mix_[i] * gain, -1.0f, 32767.0f / 32768.0f) * 32768.0f;
+        float v = std::clamp(mix_[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f;
         out[i] = static_cast<std::int16_t>(v + (v >= 0 ? 0.5f : -0.5f));
     }
-    for (auto handle : finished)
-        registry().remove(handle);
+    return {frames, true};
 }
 
 bool Mixer::mixChannel(Channel& channel, std::size_t frames, double latency, int rate)
 {
     const auto now = EngineClock::now();
     if (channel.state == Channel::State::Playing) {
-        one_.resize(frames * 2);
+        if (one_.size() < frames * 2)
+            one_.resize(frames * 2);
         bool exhausted = false;
         std::size_t n = channel.render(one_.data(), frames, rate, exhausted);
         const auto block = std::max<std::size_t>(1, std::size_t(kMeterBlockSeconds * rate));

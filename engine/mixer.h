@@ -1,28 +1,34 @@
 // Mixes every playing channel into the output: each channel renders itself at the output rate
-// in stereo; the sum is scaled by the output volume and written as 16-bit PCM. Records for
-// each channel what will be heard when (position, level) and ends channels that played out,
-// freeing those with BASS_STREAM_AUTOFREE.
+// in stereo; the sum is written as 16-bit PCM (the output volume is the server stream's).
+// Records for each channel what will be heard when (position, level) and ends channels that
+// played out, handing those with BASS_STREAM_AUTOFREE to the reaper. It only mixes: no file
+// is read, nothing is decoded, allocated (once its buffers have grown) or freed here.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class Channel;
+class Reaper;
 
 class Mixer {
 public:
-    // Output volume as linear gain: 1.0 full, 0.5 half the amplitude.
-    void setGain(float gain) { gain_ = gain; }
-    // Called on the output's thread.
-    void fill(std::int16_t* out, std::size_t frames, double latency, int rate);
+    struct Result {
+        std::size_t frames;  // frames written to `out`
+        bool playing;        // a channel plays (or drains); false: the output may rest
+    };
+
+    explicit Mixer(Reaper& reaper) : reaper_(reaper) {}
+    // Called on the output's thread, or with its loop locked. Writes no further than every
+    // playing file has frames ready; a channel that held the mix back asks for a new write.
+    Result fill(std::int16_t* out, std::size_t frames, double latency, int rate);
 
 private:
     // Renders one channel into mix_; returns true when it has played out.
     bool mixChannel(Channel& channel, std::size_t frames, double latency, int rate);
 
-    std::atomic<float> gain_{1.0f};
+    Reaper& reaper_;
     std::vector<float> mix_;
     std::vector<float> one_;
 };

@@ -3,8 +3,18 @@
 #include "pulse_library.h"
 
 #include <algorithm>
+#include <cstring>
 
-bool Output::open(int rate, Fill fill)
+namespace {
+pa_cvolume stereoVolume(const PulseLibrary& pulse, float gain)
+{
+    pa_cvolume volume;
+    pulse.cvolume_set(&volume, 2, pulse.sw_volume_from_linear(std::clamp(double(gain), 0.0, 1.0)));
+    return volume;
+}
+}  // namespace
+
+bool Output::open(int rate, Fill fill, float gain)
 {
     close();
     pulse_ = pulseLibrary();
@@ -22,27 +32,37 @@ bool Output::open(int rate, Fill fill)
         return false;
     }
     pulse_->threaded_mainloop_lock(loop_);
-    bool ok = waitReady(false);
-    if (ok) {
-        pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
-        stream_ = pulse_->stream_new(context_, "mp3", &sampleFormat, nullptr);
-        ok = stream_ != nullptr;
-    }
-    if (ok) {
-        pa_buffer_attr attr{};
-        attr.maxlength = std::uint32_t(-1);
-        attr.tlength = std::uint32_t(pulse_->usec_to_bytes(kBufferMs * 1000, pulse_->stream_get_sample_spec(stream_)));
-        attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(pulse_->usec_to_bytes(kBufferMs * 1000 / 3, pulse_->stream_get_sample_spec(stream_)));
-        attr.fragsize = std::uint32_t(-1);
-        pulse_->stream_set_write_callback(stream_, onWrite, this);
-        auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-        ok = pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0 && waitReady(true);
-    }
+    const bool ok = waitReady(false) && connectStream(gain);
     pulse_->threaded_mainloop_unlock(loop_);
-    if (!ok)
+    if (!ok) {
         close();
-    return ok;
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    ready_ = true;
+    return true;
+}
+
+// With the loop locked.
+bool Output::connectStream(float gain)
+{
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
+    stream_ = pulse_->stream_new(context_, "mp3", &sampleFormat, nullptr);
+    if (!stream_)
+        return false;
+    const pa_sample_spec* spec = pulse_->stream_get_sample_spec(stream_);
+    auto bytes = [&](int ms) { return std::uint32_t(pulse_->usec_to_bytes(pa_usec_t(ms) * 1000, spec)); };
+    pa_buffer_attr attr{};
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = bytes(kBufferMs);
+    attr.prebuf = bytes(kStartMs);
+    attr.minreq = bytes(kRefillMs);
+    attr.fragsize = std::uint32_t(-1);
+    pulse_->stream_set_write_callback(stream_, onWrite, this);
+    corked_ = true;
+    const pa_cvolume volume = stereoVolume(*pulse_, gain);
+    auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    return pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) == 0 && waitReady(true);
 }
 
 // Called with the main loop locked. State changes and a deadline timer on the loop's thread
@@ -93,8 +113,16 @@ bool Output::waitReady(bool stream)
 
 void Output::close()
 {
+    {
+        std::lock_guard lock(mutex_);
+        ready_ = false;
+    }
     if (loop_) {
         pulse_->threaded_mainloop_lock(loop_);
+        if (startEvent_) {
+            pulse_->threaded_mainloop_get_api(loop_)->time_free(startEvent_);
+            startEvent_ = nullptr;
+        }
         if (stream_) {
             pulse_->stream_set_write_callback(stream_, nullptr, nullptr);
             pulse_->stream_disconnect(stream_);
@@ -114,29 +142,165 @@ void Output::close()
         pulse_->threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
+    owed_ = false;
 }
 
-double Output::latencySeconds()
+void Output::setVolume(float gain)
 {
-    pa_usec_t usec = 0;
-    int negative = 0;
-    if (pulse_->stream_get_latency(stream_, &usec, &negative) < 0 || negative)
-        return 0;
-    return double(usec) / 1e6;
+    std::lock_guard lock(mutex_);
+    if (!ready_)
+        return;
+    pulse_->threaded_mainloop_lock(loop_);
+    const pa_cvolume volume = stereoVolume(*pulse_, gain);
+    if (pa_operation* op = pulse_->context_set_sink_input_volume(context_, pulse_->stream_get_index(stream_), &volume, nullptr, nullptr))
+        pulse_->operation_unref(op);
+    pulse_->threaded_mainloop_unlock(loop_);
 }
 
-void Output::onWrite(pa_stream* stream, std::size_t bytes, void* self)
+void Output::kick()
 {
-    auto* out = static_cast<Output*>(self);
-    while (bytes > 0) {
+    std::lock_guard lock(mutex_);
+    if (!ready_)
+        return;
+    pulse_->threaded_mainloop_lock(loop_);
+    if (owed_ && !corked_ && !startEvent_)
+        write(pulse_->stream_writable_size(stream_));
+    pulse_->threaded_mainloop_unlock(loop_);
+}
+
+Output::Change::Change(Output& output) : output_(output), guard_(output.mutex_)
+{
+    if (output_.ready_) {
+        output_.pulse_->threaded_mainloop_lock(output_.loop_);
+        locked_ = true;
+    }
+}
+
+Output::Change::~Change()
+{
+    if (locked_)
+        output_.pulse_->threaded_mainloop_unlock(output_.loop_);
+}
+
+void Output::Change::apply(bool playing)
+{
+    if (!locked_)
+        return;
+    output_.flush();
+    const bool starting = playing && output_.corked_;
+    output_.setCorked(!playing);
+    if (starting)
+        output_.startSoon();
+    else if (playing && !output_.startEvent_)
+        output_.write(output_.pulse_->stream_writable_size(output_.stream_));
+}
+
+// The first write after a rest waits a moment, so that channels started together (one call
+// after the other) begin with the same write, in step.
+void Output::startSoon()
+{
+    if (startEvent_)
+        return;
+    auto onStart = [](pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
+        auto* out = static_cast<Output*>(self);
+        api->time_free(event);
+        out->startEvent_ = nullptr;
+        if (!out->corked_) {
+            out->writeLeadIn();
+            out->write(out->pulse_->stream_writable_size(out->stream_));
+        }
+    };
+    startEvent_ = pulse_->context_rttime_new(context_, pulse_->rtclock_now() + kGatherMs * PA_USEC_PER_MSEC, onStart, this);
+    if (!startEvent_) {
+        writeLeadIn();
+        write(pulse_->stream_writable_size(stream_));
+    }
+}
+
+void Output::writeLeadIn()
+{
+    const std::size_t bytes = std::size_t(kLeadInMs) * std::size_t(rate_) / 1000 * 4;
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pulse_->stream_begin_write(stream_, &data, &size) < 0 || !data || size < bytes) {
+        if (data)
+            pulse_->stream_cancel_write(stream_);
+        return;
+    }
+    std::memset(data, 0, bytes);
+    const double latency = latencySeconds();
+    if (pulse_->stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        return;
+    heardEnd_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                       std::chrono::duration<double>(latency + kLeadInMs / 1000.0));
+}
+
+void Output::flush()
+{
+    if (pa_operation* op = pulse_->stream_flush(stream_, nullptr, nullptr))
+        pulse_->operation_unref(op);
+    heardEnd_ = std::chrono::steady_clock::now();
+}
+
+void Output::setCorked(bool corked)
+{
+    if (corked == corked_)
+        return;
+    if (corked)
+        flush();
+    if (pa_operation* op = pulse_->stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr))
+        pulse_->operation_unref(op);
+    corked_ = corked;
+}
+
+// Seconds until a frame written now is heard: the server plays what it holds at the output
+// rate from the moment it has it (the stream runs only while something plays, and a flush
+// empties it). Counted here rather than asked of the server, whose figures lag behind a cork
+// or a flush.
+double Output::latencySeconds() const
+{
+    return std::max(0.0, std::chrono::duration<double>(heardEnd_ - std::chrono::steady_clock::now()).count());
+}
+
+// With the loop locked: mixes and writes up to `bytes`, less when the mixer has less ready
+// (then owed_ asks for a kick), nothing when nothing plays (then the stream rests).
+void Output::write(std::size_t bytes)
+{
+    owed_ = false;
+    while (bytes >= 4) {
         void* data = nullptr;
         std::size_t size = bytes;
-        if (out->pulse_->stream_begin_write(stream, &data, &size) < 0 || !data || size < 4)
+        if (pulse_->stream_begin_write(stream_, &data, &size) < 0 || !data || size < 4)
             return;
         size -= size % 4;
-        out->fill_(static_cast<std::int16_t*>(data), size / 4, out->latencySeconds());
-        if (out->pulse_->stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        const double latency = latencySeconds();
+        const Mixed mixed = fill_(static_cast<std::int16_t*>(data), size / 4, latency);
+        if (mixed.frames == 0) {
+            pulse_->stream_cancel_write(stream_);
+            if (mixed.playing)
+                owed_ = true;
+            else
+                setCorked(true);
             return;
-        bytes -= std::min(bytes, size);
+        }
+        const std::size_t written = mixed.frames * 4;
+        if (pulse_->stream_write(stream_, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        heardEnd_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(latency + double(mixed.frames) / rate_));
+        bytes -= std::min(bytes, written);
+        if (written < size) {
+            owed_ = true;
+            return;
+        }
     }
+}
+
+// While a start gathers its channels the server's requests wait: the start answers them.
+void Output::onWrite(pa_stream*, std::size_t bytes, void* self)
+{
+    auto* output = static_cast<Output*>(self);
+    if (!output->startEvent_)
+        output->write(bytes);
 }

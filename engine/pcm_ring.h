@@ -1,9 +1,10 @@
-// A bounded FIFO of interleaved stereo float frames between a network stream's thread (the
+// A bounded FIFO of interleaved stereo float frames between a stream's decoding thread (the
 // writer) and the mixer (the reader). Not locked itself: the owner's mutex guards it.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 class PcmRing {
@@ -18,30 +19,33 @@ public:
     // Appends up to `frames` frames; returns how many fitted.
     std::size_t write(const float* in, std::size_t frames)
     {
-        std::size_t n = std::min(frames, space());
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t at = ((head_ + size_ + i) % capacity()) * 2;
-            data_[at] = in[2 * i];
-            data_[at + 1] = in[2 * i + 1];
-        }
+        const std::size_t n = std::min(frames, space());
+        const std::size_t at = (head_ + size_) % std::max<std::size_t>(1, capacity());
+        const std::size_t first = std::min(n, capacity() - at);
+        copy(data_.data() + 2 * at, in, first);
+        copy(data_.data(), in + 2 * first, n - first);
         size_ += n;
         return n;
     }
     // Takes up to `frames` frames from the front.
     std::size_t read(float* out, std::size_t frames)
     {
-        std::size_t n = std::min(frames, size_);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t at = ((head_ + i) % capacity()) * 2;
-            out[2 * i] = data_[at];
-            out[2 * i + 1] = data_[at + 1];
-        }
-        head_ = (head_ + n) % capacity();
+        const std::size_t n = std::min(frames, size_);
+        const std::size_t first = std::min(n, capacity() - head_);
+        copy(out, data_.data() + 2 * head_, first);
+        copy(out + 2 * first, data_.data(), n - first);
+        head_ = n ? (head_ + n) % capacity() : head_;
         size_ -= n;
         return n;
     }
 
 private:
+    static void copy(float* to, const float* from, std::size_t frames)
+    {
+        if (frames)
+            std::memcpy(to, from, frames * 2 * sizeof(float));
+    }
+
     std::vector<float> data_;
     std::size_t head_ = 0;
     std::size_t size_ = 0;

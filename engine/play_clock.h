@@ -83,6 +83,7 @@ private:
     };
     static std::uint32_t scale(float peak) { return std::uint32_t(std::min(1.0f, peak) * 32768.0f + 0.5f); }
 
-    std::array<Block, 32> blocks_{};
+    // Covers the output's whole buffer at the server and one write ahead of it.
+    std::array<Block, 256> blocks_{};
     std::size_t next_ = 0;
 };

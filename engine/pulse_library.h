@@ -9,7 +9,9 @@
 #define MP3_PULSE_FUNCTIONS(X)                                                                      \
     X(context_connect) X(context_disconnect) X(context_errno) X(context_get_server_info)            \
     X(context_get_sink_info_by_name) X(context_get_state) X(context_new) X(context_rttime_new)      \
-    X(context_set_sink_mute_by_name) X(context_set_state_callback) X(context_unref)                 \
+    X(context_set_sink_input_volume) X(context_set_sink_mute_by_name) X(context_set_state_callback)   \
+    X(context_unref) X(cvolume_set) X(stream_cancel_write) X(stream_cork) X(stream_flush)            \
+    X(stream_get_index) X(stream_writable_size) X(sw_volume_from_linear)                            \
     X(mainloop_dispatch) X(mainloop_free) X(mainloop_get_api) X(mainloop_new) X(mainloop_poll)      \
     X(mainloop_prepare) X(operation_get_state) X(operation_unref) X(rtclock_now)                    \
     X(stream_begin_write) X(stream_connect_playback) X(stream_disconnect) X(stream_get_latency)     \

@@ -47,16 +47,6 @@ void Registry::clear()
         channel->shutdown();
 }
 
-std::vector<std::shared_ptr<Channel>> Registry::all() const
-{
-    std::lock_guard lock(mutex_);
-    std::vector<std::shared_ptr<Channel>> out;
-    out.reserve(channels_.size());
-    for (const auto& [handle, channel] : channels_)
-        out.push_back(channel);
-    return out;
-}
-
 std::uint32_t Registry::newSyncId()
 {
     std::lock_guard lock(mutex_);

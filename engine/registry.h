@@ -18,7 +18,28 @@ public:
     bool remove(std::uint32_t handle);
     // Unregisters and ends every channel.
     void clear();
-    std::vector<std::shared_ptr<Channel>> all() const;
+    // Calls `visit(Channel&)` for every channel with the registry locked: no copy of the list,
+    // and no channel can be released on the caller's thread meanwhile.
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : channels_)
+            visit(*entry.second);
+    }
+    // Calls `visit(Channel&)`, with the channel's lock held, for every played channel that
+    // sounds (playing, or draining what it played).
+    template <class Visit>
+    void forEachSounding(Visit visit) const
+    {
+        forEach([&](Channel& c) {
+            if (c.decoding())
+                return;
+            std::lock_guard lock(c.mutex);
+            if (c.state == Channel::State::Playing || c.state == Channel::State::Draining)
+                visit(c);
+        });
+    }
     std::uint32_t newSyncId();
 
 private:

@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 // The program's own folder when it already holds mp3.ini or mp3.snd (a portable copy),
@@ -28,6 +31,36 @@ QString datenordner(const QString& programmordner)
         return programmordner;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mp3/");
 }
+
+// Runs `work` once, just after the window's first paint, or after kLatestMs should the window
+// not be painted by then (started hidden in the tray).
+class AfterFirstPaint : public QObject {
+public:
+    static constexpr int kLatestMs = 1000;
+
+    AfterFirstPaint(QWidget& window, std::function<void()> work) : work_(std::move(work))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(kLatestMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && work_)
+            QTimer::singleShot(0, this, [this] { run(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (auto work = std::exchange(work_, nullptr))
+            work();
+    }
+
+    std::function<void()> work_;
+};
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, char** argv, int instanceLock)
@@ -62,8 +95,10 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     guarded([&form] { form->FormCreate(); });
     audio.join();
     form->show();
-    // The desktop's media controls reach the player over the session bus, when there is one.
-    auto mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus());
+    // The desktop's media controls reach the player over the session bus, when there is one;
+    // it is joined once the window is on the screen.
+    std::unique_ptr<MprisService> mediaControl;
+    AfterFirstPaint publish(*form, [&] { mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus()); });
     const int result = app.exec();
     // Closing released the engine, the keys and the mute, wrote the settings and removed
     // the downloads. What is left is memory and connections, which the system ends at once:

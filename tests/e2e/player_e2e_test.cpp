@@ -146,6 +146,7 @@ TEST_F(PlayerE2E, ASecondStartWithoutArgumentEndsSilently)
     EXPECT_EQ(secondStart({"/no/such/folder"}), 0);
     EXPECT_EQ(windowCount(), 1);
     EXPECT_EQ(kill(player_, 0), 0);
+    EXPECT_EQ(testsupport::runningSinkInputsOf(player_), 0) << "an idle player runs a stream at the sound server";
 }
 
 TEST_F(PlayerE2E, PausePressedOncePausesAndResumesAndTwiceMutesTheSink)
@@ -156,6 +157,7 @@ TEST_F(PlayerE2E, PausePressedOncePausesAndResumesAndTwiceMutesTheSink)
     ASSERT_TRUE(waitUntil([&] { return sounding(cap); }, 10000));
     key({"Pause"});
     EXPECT_TRUE(waitUntil([&] { return silent(cap); }, 3000)) << "a single Pause did not pause";
+    EXPECT_TRUE(waitUntil([&] { return testsupport::runningSinkInputsOf(player_) == 0; }, 3000)) << "paused, the stream runs on";
     key({"Pause"});
     EXPECT_TRUE(waitUntil([&] { return sounding(cap); }, 3000)) << "a second single Pause did not resume";
     ASSERT_EQ(testsupport::defaultSinkMuted(), std::optional<bool>(false));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testsupport::Capture;
 using testsupport::SinkCapture;
@@ -31,6 +32,8 @@ protected:
 };
 
 double level(std::uint32_t word, int channel) { return double(channel ? word >> 16 : word & 0xFFFF); }
+
+int runningStreamsOfThisProcess() { return testsupport::runningSinkInputsOf(::getpid()); }
 
 }  // namespace
 
@@ -76,6 +79,21 @@ TEST_F(Output, LevelMeterFollowsALoudAndAQuietChannelPlayingTogether)
     EXPECT_EQ(BASS_ChannelGetLevel(loud), 0u);
     runEventsFor(400);
     EXPECT_NEAR(lastHeard(0.2).peak(), 0.1 * 32768, 0.03 * 32768);
+}
+
+TEST_F(Output, TheServerStreamRunsOnlyWhileSomethingPlays)
+{
+    EXPECT_EQ(runningStreamsOfThisProcess(), 0) << "idle after Init";
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    EXPECT_TRUE(waitUntil([] { return runningStreamsOfThisProcess() == 1; }, 3000)) << "playing";
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    EXPECT_TRUE(waitUntil([] { return runningStreamsOfThisProcess() == 0; }, 3000)) << "paused";
+    // Played out to its end and freed: idle again.
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, 2.5)));
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
+    EXPECT_TRUE(waitUntil([] { return runningStreamsOfThisProcess() == 0; }, 3000)) << "played out";
 }
 
 TEST_F(Output, StopPausesEveryChannel)

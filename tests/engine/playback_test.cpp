@@ -104,6 +104,23 @@ TEST_F(Playback, SetPositionMovesWhatIsHeard)
     EXPECT_NEAR(lastHeard(0.3).frequency(), 330, 10);
 }
 
+TEST_F(Playback, RapidSeeksWhilePlayingLeaveOnlyTheLastPositionHeard)
+{
+    std::uint32_t h = BASS_StreamCreateFile(false, fixture("steps.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(300);
+    // Back and forth between the halves faster than the decoder can follow; the last is 660 Hz.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(BASS_ChannelSetPosition(h, bytesAt(h, i % 2 ? 15.0 : 2.0)));
+    EXPECT_NEAR(positionSeconds(h), 15.0, 0.001);
+    runEventsFor(600);
+    EXPECT_NEAR(positionSeconds(h), 15.6, 0.15);
+    Capture heard = lastHeard(0.4);
+    EXPECT_NEAR(heard.frequency(), 660, 20);
+    EXPECT_NEAR(heard.peak(), 0.8 * 32768, 0.08 * 32768);
+}
+
 TEST_F(Playback, AutoFreeStreamEndsAndItsHandleGoesStale)
 {
     std::uint32_t h = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);

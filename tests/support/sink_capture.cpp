@@ -176,4 +176,23 @@ bool setDefaultSinkMuted(bool muted)
     return code == 0;
 }
 
+int runningSinkInputsOf(pid_t pid)
+{
+    int code = -1;
+    const std::string text = runProcess({"env", "LC_ALL=C", "pactl", "list", "sink-inputs"}, &code);
+    if (code != 0)
+        return -1;
+    const std::string owner = "application.process.id = \"" + std::to_string(pid) + "\"";
+    int running = 0;
+    std::size_t at = 0;
+    while ((at = text.find("Sink Input #", at)) != std::string::npos) {
+        const std::size_t end = text.find("Sink Input #", at + 1);
+        const std::string block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (block.find(owner) != std::string::npos && block.find("Corked: no") != std::string::npos)
+            ++running;
+        at = end;
+    }
+    return running;
+}
+
 }  // namespace testsupport

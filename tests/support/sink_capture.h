@@ -85,5 +85,7 @@ private:
 std::optional<bool> defaultSinkMuted();
 // Sets the mute state of the default sink; false when pactl fails.
 bool setDefaultSinkMuted(bool muted);
+// The sink inputs of process `pid` that run (are not corked); -1 when pactl fails.
+int runningSinkInputsOf(pid_t pid);
 
 }  // namespace testsupport

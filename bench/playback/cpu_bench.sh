@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# CPU time of the player idle and playing, and how soon its changes are heard, each against a
+# reference measured in the same run, in interleaved pairs:
+#   1. idle: `mp3` with its window shown and nothing playing vs a bare Qt window of the same
+#      size: CPU time used from 5 s after the start for SECONDS (start-up excluded, read from
+#      /proc); goal at most 0.05 s of CPU per 60 s
+#   2. playing: `mp3 song.mp3` vs `mpg123 -q -o pulse song.mp3` on a song of SECONDS; goal at
+#      most 1.0x, must reach 1.2x
+#   3. pause, seek and volume change to the change at the sink's monitor (bench_response);
+#      each under 100 ms
+# usage: bash bench/playback/cpu_bench.sh BUILD_DIR [PAIRS=5] [SECONDS=60] [MEASURES="idle play response"]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cmake -S "$top" -B "${1:?build dir}" -G Ninja >/dev/null
+build=$(cd "$1" && pwd)
+pairs=${2:-5}
+seconds=${3:-60}
+measures=${4:-idle play response}
+cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_response >/dev/null
+# shellcheck disable=SC1090
+. "$(bash "$top/tests/services.sh" start)"
+player=$build/mp3/mp3
+reference=$build/bench/playback/bench_empty_window
+hook=$build/bench/playback/libbench_first_paint_hook.so
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config HOME=$work QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME"
+
+sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth "$seconds" sine 440 vol 0.5
+lame --quiet -b 128 "$work/song.wav" "$work/song.mp3"
+sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 10 sine 330 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$work/high.wav" synth 10 sine 660 vol 0.5
+sox "$work/low.wav" "$work/high.wav" "$work/steps.wav"
+lame --quiet -b 128 "$work/steps.wav" "$work/steps.mp3"
+rm "$work"/*.wav
+
+measure() { # command... -> user+sys seconds
+  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1
+  awk '{ printf "%.2f\n", $1 + $2 }' "$work/time"
+}
+compare() { # label "a values" "b values" a-name b-name
+  python3 - "$@" <<'PY'
+import statistics, sys
+label, a, b, an, bn = sys.argv[1:6]
+a = [float(x) for x in a.split()]; b = [float(x) for x in b.split()]
+ma, mb = statistics.median(a), statistics.median(b)
+ratio = f"{ma/mb:.2f}" if mb > 0 else "n/a"
+print(f"{label}: {an} median {ma:.2f} s (range {min(a):.2f}-{max(a):.2f}), {bn} median {mb:.2f} s "
+      f"(range {min(b):.2f}-{max(b):.2f}); ratio of medians {ratio}; {an} per 60 s {ma*60/float(sys.argv[6]):.3f} s")
+PY
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+idle_cpu() { # program -> user+sys seconds over $seconds, from 5 s after its start
+  LD_PRELOAD=$hook MP3_BENCH_SECONDS=$((seconds + 10)) "$1" >/dev/null 2>&1 &
+  local pid=$! before after
+  sleep 5
+  before=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  after=$(cpu_ticks "$pid")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f\n", t / hz }'
+}
+
+if [[ $measures == *idle* ]]; then
+echo "== idle ${seconds} s, ${pairs} pairs (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+idle_mp3=() idle_ref=()
+for _ in $(seq "$pairs"); do
+  idle_mp3+=("$(idle_cpu "$player")")
+  idle_ref+=("$(idle_cpu "$reference")")
+done
+compare idle "${idle_mp3[*]}" "${idle_ref[*]}" mp3 "bare window" "$seconds"
+fi
+
+if [[ $measures == *play* ]]; then
+echo "== playing ${seconds} s, ${pairs} pairs (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+play_mp3=() play_ref=()
+for _ in $(seq "$pairs"); do
+  play_mp3+=("$(LD_PRELOAD=$hook MP3_BENCH_SECONDS=$((seconds + 1)) measure "$player" "$work/song.mp3")")
+  play_ref+=("$(measure mpg123 -q -o pulse "$work/song.mp3")")
+done
+compare playing "${play_mp3[*]}" "${play_ref[*]}" mp3 mpg123 "$seconds"
+fi
+
+if [[ $measures == *response* ]]; then
+echo "== pause, seek, volume to the sink's monitor (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+"$build/bench/playback/bench_response" "$work/steps.mp3" "$pairs" 2>/dev/null
+fi
