@@ -8,6 +8,9 @@
 #      most 1.0x, must reach 1.2x
 #   3. pause, seek and volume change to the change at the sink's monitor (bench_response);
 #      each under 100 ms
+#   4. radio (only when named): the engine playing a 128 kbit/s MP3 station of the test Icecast
+#      server for SECONDS (engine_play_bench URL) vs `mpg123 -q -o pulse URL` for as long
+#      (REFERENCE_BUILD: a second build directory whose engine_play_bench is measured as well)
 # usage: bash bench/playback/cpu_bench.sh BUILD_DIR [PAIRS=5] [SECONDS=60] [MEASURES="idle play response"]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,14 +19,15 @@ build=$(cd "$1" && pwd)
 pairs=${2:-5}
 seconds=${3:-60}
 measures=${4:-idle play response}
-cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_response >/dev/null
+cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_response engine_play_bench >/dev/null
 # shellcheck disable=SC1090
 . "$(bash "$top/tests/services.sh" start)"
 player=$build/mp3/mp3
 reference=$build/bench/playback/bench_empty_window
 hook=$build/bench/playback/libbench_first_paint_hook.so
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source_pid=
+trap '[ -z "$source_pid" ] || kill "$source_pid"; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config HOME=$work QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_CONFIG_HOME"
 
@@ -87,4 +91,25 @@ fi
 if [[ $measures == *response* ]]; then
 echo "== pause, seek, volume to the sink's monitor (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 "$build/bench/playback/bench_response" "$work/steps.mp3" "$pairs" 2>/dev/null
+fi
+
+if [[ $measures == *radio* ]]; then
+base=http://127.0.0.1:$MP3_TEST_ICECAST_PORT
+mount=/cpu-bench-$$.mp3
+ffmpeg -nostdin -loglevel error -re -f lavfi -i "sine=frequency=440:sample_rate=44100" -ac 2 -c:a libmp3lame -b:a 128k \
+  -content_type audio/mpeg -f mp3 "icecast://source:$MP3_TEST_ICECAST_SOURCE_PASSWORD@127.0.0.1:$MP3_TEST_ICECAST_PORT$mount" &
+source_pid=$!
+for _ in $(seq 100); do
+  curl -s "$base/status-json.xsl" | grep -q "cpu-bench-$$" && break
+  sleep 0.2
+done
+echo "== radio ${seconds} s, ${pairs} pairs (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+radio_new=() radio_ref=() radio_old=()
+for _ in $(seq "$pairs"); do
+  radio_new+=("$(measure "$build/bench/engine_play_bench" "$base$mount" "$seconds")")
+  [ -z "${REFERENCE_BUILD:-}" ] || radio_old+=("$(measure "$REFERENCE_BUILD/bench/engine_play_bench" "$base$mount" "$seconds")")
+  radio_ref+=("$(measure timeout -s INT "$seconds" mpg123 -q -o pulse "$base$mount")")
+done
+compare radio "${radio_new[*]}" "${radio_ref[*]}" engine mpg123 "$seconds"
+[ -z "${REFERENCE_BUILD:-}" ] || compare "radio, reference build" "${radio_old[*]}" "${radio_ref[*]}" engine mpg123 "$seconds"
 fi
