@@ -10,7 +10,8 @@
 #      each under 100 ms
 #   4. radio (only when named): the engine playing a 128 kbit/s MP3 station of the test Icecast
 #      server for SECONDS (engine_play_bench URL) vs `mpg123 -q -o pulse URL` for as long
-#      (REFERENCE_BUILD: a second build directory whose engine_play_bench is measured as well)
+# REFERENCE_BUILD: a second build directory (an earlier commit) whose player and engine are
+# measured in the same turns for playing and radio.
 # usage: bash bench/playback/cpu_bench.sh BUILD_DIR [PAIRS=5] [SECONDS=60] [MEASURES="idle play response"]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -80,12 +81,15 @@ fi
 
 if [[ $measures == *play* ]]; then
 echo "== playing ${seconds} s, ${pairs} pairs (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-play_mp3=() play_ref=()
+play_mp3=() play_ref=() play_old=()
 for _ in $(seq "$pairs"); do
   play_mp3+=("$(LD_PRELOAD=$hook MP3_BENCH_SECONDS=$((seconds + 1)) measure "$player" "$work/song.mp3")")
+  [ -z "${REFERENCE_BUILD:-}" ] || play_old+=("$(LD_PRELOAD=$REFERENCE_BUILD/bench/playback/libbench_first_paint_hook.so \
+    MP3_BENCH_SECONDS=$((seconds + 1)) measure "$REFERENCE_BUILD/mp3/mp3" "$work/song.mp3")")
   play_ref+=("$(measure mpg123 -q -o pulse "$work/song.mp3")")
 done
 compare playing "${play_mp3[*]}" "${play_ref[*]}" mp3 mpg123 "$seconds"
+[ -z "${REFERENCE_BUILD:-}" ] || compare "playing, reference build" "${play_old[*]}" "${play_ref[*]}" mp3 mpg123 "$seconds"
 fi
 
 if [[ $measures == *response* ]]; then
