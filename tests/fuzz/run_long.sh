@@ -4,6 +4,10 @@
 # when that is set. Each target's final statistics
 # (stat::number_of_executed_units) go to build-fuzz/long-run/<target>.log.
 set -uo pipefail
+# Without allocation stacks AddressSanitizer still finds every fault, but does not slow down as
+# its store of stacks fills (link_list_fuzz fell from about 3,000 to 500 executions a second
+# within an hour); a finding's input is kept and can be replayed with full stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$top/build-fuzz/long-run"
 status=0
