@@ -29,6 +29,7 @@ public:
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
     void start();
+    int outRate() const { return outRate_; }
     // Ends the thread; without a lock held.
     void stop();
 

@@ -98,8 +98,7 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
     e.reaper.start();
     auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
-        const Mixer::Result mixed = e.mixer.fill(out, frames, latency, e.output.rate());
-        return Output::Mixed{mixed.frames, mixed.playing};
+        return e.mixer.fill(out, frames, latency, e.output.rate());
     };
     bool ok = e.output.open(rate, fill, float(e.volume) / 100.0f);
     e.initialized = ok;

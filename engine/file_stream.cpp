@@ -25,8 +25,7 @@ std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t off
         return nullptr;
     std::shared_ptr<FileStream> stream(new FileStream(flags, std::move(file)));
     if (!decode) {
-        stream->outRate_ = outRate > 0 ? outRate : 44100;
-        stream->ahead_ = std::make_unique<DecodeAhead>(*stream->file_, stream->mutex, stream->outRate_, std::move(framesArrived));
+        stream->ahead_ = std::make_unique<DecodeAhead>(*stream->file_, stream->mutex, outRate, std::move(framesArrived));
         stream->ahead_->start();
     }
     return stream;
@@ -49,7 +48,7 @@ std::size_t FileStream::render(float* out, std::size_t frames, int, bool& exhaus
     if (!ahead_)
         return 0;
     const std::size_t done = ahead_->take(out, frames, exhausted);
-    position_ += double(done) * file_->rate() / outRate_;
+    position_ += double(done) * file_->rate() / ahead_->outRate();
     if (exhausted && file_->frames() >= 0)
         position_ = double(file_->frames());
     return done;

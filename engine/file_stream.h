@@ -42,5 +42,4 @@ private:
     std::unique_ptr<DecodeAhead> ahead_;  // played streams only
     std::vector<float> decoded_;          // decoding streams: one chunk from the decoder
     double position_ = 0;                 // source frames rendered (or delivered to GetData)
-    int outRate_ = 44100;
 };

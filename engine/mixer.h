@@ -5,6 +5,8 @@
 // is read, nothing is decoded, allocated (once its buffers have grown) or freed here.
 #pragma once
 
+#include "output.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,10 +16,7 @@ class Reaper;
 
 class Mixer {
 public:
-    struct Result {
-        std::size_t frames;  // frames written to `out`
-        bool playing;        // a channel plays (or drains); false: the output may rest
-    };
+    using Result = Output::Mixed;
 
     explicit Mixer(Reaper& reaper) : reaper_(reaper) {}
     // Called on the output's thread, or with its loop locked. Writes no further than every

@@ -50,8 +50,8 @@ bool Output::connectStream(float gain)
     stream_ = pulse_->stream_new(context_, "mp3", &sampleFormat, nullptr);
     if (!stream_)
         return false;
-    const pa_sample_spec* spec = pulse_->stream_get_sample_spec(stream_);
-    auto bytes = [&](int ms) { return std::uint32_t(pulse_->usec_to_bytes(pa_usec_t(ms) * 1000, spec)); };
+    const pa_sample_spec* agreed = pulse_->stream_get_sample_spec(stream_);
+    auto bytes = [&](int ms) { return std::uint32_t(pulse_->usec_to_bytes(pa_usec_t(ms) * 1000, agreed)); };
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.tlength = bytes(kBufferMs);
