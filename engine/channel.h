@@ -40,6 +40,8 @@ public:
     // Frames render() can give at once; the mixer writes no further than the fewest of them
     // (SIZE_MAX: never wait for this channel, render what there is and fill with silence).
     virtual std::size_t ready() const { return SIZE_MAX; }
+    // Frames render() gives before the end, once the end is decoded; SIZE_MAX until then.
+    virtual std::size_t framesLeft() const { return SIZE_MAX; }
     // The mixer waited for this channel; it asks the output to write once frames are ready.
     virtual void wantMore() {}
     // Position in source frames after the last render.
@@ -69,6 +71,9 @@ public:
 
     State state = State::Stopped;
     bool released = false;  // played out and handed to the reaper: the handle counts as stale
+    std::uint32_t next = 0;     // the follower, mixed right after this channel's last frame
+    int nextVolume = -1;        // the output volume from the follower's first frame on
+    EngineClock::time_point joinHeard{};  // a follower: when its first frame is heard
     PlayClock clock;
     LevelMeter meter;
 

@@ -51,6 +51,11 @@ std::size_t DecodeAhead::ready() const
     return ended_ ? std::numeric_limits<std::size_t>::max() : ring_.size();
 }
 
+std::size_t DecodeAhead::framesLeft() const
+{
+    return ended_ && !seekPending_ ? ring_.size() : std::numeric_limits<std::size_t>::max();
+}
+
 std::size_t DecodeAhead::take(float* out, std::size_t frames, bool& exhausted)
 {
     const std::size_t n = ring_.read(out, frames);

@@ -40,6 +40,8 @@ public:
     // Frames the mixer can take now without waiting for the decoder; SIZE_MAX once the file's
     // end is decoded (what is left follows at once).
     std::size_t ready() const;
+    // Frames left before the end once the end is decoded; SIZE_MAX until then.
+    std::size_t framesLeft() const;
     // The mixer takes up to `frames`; `exhausted`: the end of the file was taken.
     std::size_t take(float* out, std::size_t frames, bool& exhausted);
     // The mixer wanted more than was ready: the thread reports the next frames it hands over.

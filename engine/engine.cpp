@@ -51,6 +51,7 @@ void halt(Channel& c, Channel::State to)
     if (playing(c))
         c.stopPulling(c.clock.heard(EngineClock::now()));
     c.state = to;
+    c.joinHeard = {};
 }
 
 // After a change of what is heard, with the output's loop locked: the server drops what it
@@ -61,10 +62,33 @@ void retune(Output::Change& change)
     const auto now = EngineClock::now();
     bool any = false;
     registry().forEachSounding([&](Channel& c) {
+        if (c.joinHeard > now) {
+            // A follower not heard yet waits at its start again; its predecessor goes back
+            // to what was heard and reaches the joint anew.
+            c.stopPulling(0);
+            c.state = Channel::State::Stopped;
+            c.joinHeard = {};
+            return;
+        }
         any = true;
         c.stopPulling(c.clock.heard(now));
     });
     change.apply(any);
+}
+
+// A mark of the output is heard (on the output's thread, its loop locked): a new volume
+// counts from now, and the end syncs of what ended there are due.
+void markHeard(Engine& e, const Output::Mark& mark)
+{
+    if (mark.volume >= 0)
+        e.volume = mark.volume;
+    const auto channel = registry().find(mark.tag);
+    if (!channel)
+        return;
+    std::lock_guard lock(channel->mutex);
+    for (const auto& sync : channel->syncs)
+        if (sync.type == BASS_SYNC_END)
+            e.reaper.postCall(sync.proc, sync.id, mark.tag, sync.user);
 }
 
 // Runs `op(channel, heardChanged)` as a change of what plays: with the output's loop locked,
@@ -100,7 +124,8 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
         return e.mixer.fill(out, frames, latency, e.output.rate());
     };
-    bool ok = e.output.open(rate, fill, float(e.volume) / 100.0f);
+    auto heard = [&e](const Output::Mark& mark) { markHeard(e, mark); };
+    bool ok = e.output.open(rate, fill, heard, float(e.volume) / 100.0f);
     e.initialized = ok;
     return ok;
 }
@@ -113,6 +138,7 @@ bool BASS_Free()
     e.output.close();
     e.initialized = false;
     registry().clear();
+    e.reaper.forgetCalls(0);
     return was;
 }
 
@@ -173,9 +199,12 @@ bool BASS_StreamFree(std::uint32_t handle)
     const bool known = changePlay(handle, [](Channel& c, bool& heardChanged) {
         heardChanged = playing(c);
         c.state = Channel::State::Stopped;
+        c.released = true;  // no mixer picks it up as a follower before it is unregistered
         return true;
     });
-    return known && registry().remove(handle);
+    const bool freed = known && registry().remove(handle);
+    engine().reaper.forgetCalls(handle);
+    return freed;
 }
 
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
@@ -226,6 +255,7 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
         if (!playing(c)) {
             c.clock.reset(c.renderedPosition());
             c.state = Channel::State::Playing;
+            c.joinHeard = {};
             heardChanged = true;
         }
         return true;
@@ -263,9 +293,30 @@ const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags)
     return withChannel(handle, static_cast<const char*>(nullptr), [&](Channel& c) { return c.tags(tags); });
 }
 
+bool BASS_ChannelSetNext(std::uint32_t handle, std::uint32_t next, int volume)
+{
+    if (next == handle || volume < -1 || volume > 100)
+        return false;
+    if (next) {
+        const auto follower = registry().find(next);
+        if (!follower || follower->decoding())
+            return false;
+    }
+    return changePlay(handle, [&](Channel& c, bool& heardChanged) {
+        if (c.decoding())
+            return false;
+        // Past its end in the mix a channel may have gone on into the old follower, or gone
+        // silent where the new one should follow: the mix goes back to what was heard.
+        heardChanged = c.next != next && c.state == Channel::State::Draining;
+        c.next = next;
+        c.nextVolume = volume;
+        return true;
+    });
+}
+
 std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std::uint64_t, SYNCPROC proc, void* user)
 {
-    if (!proc || type != BASS_SYNC_META)
+    if (!proc || (type != BASS_SYNC_META && type != BASS_SYNC_END))
         return 0;
     std::uint32_t id = registry().newSyncId();
     return withChannel(handle, std::uint32_t{0}, [&](Channel& c) {

@@ -27,6 +27,7 @@ constexpr std::uint32_t BASS_ACTIVE_PAUSED = 3;
 
 // Tags and syncs.
 constexpr std::uint32_t BASS_TAG_META = 5;
+constexpr std::uint32_t BASS_SYNC_END = 2;
 constexpr std::uint32_t BASS_SYNC_META = 4;
 
 // Behaviour callers rely on:
@@ -55,6 +56,15 @@ constexpr std::uint32_t BASS_SYNC_META = 4;
 //   `ready` is not called any more.
 // - BASS_ChannelStop on a network stream ends its connection within a moment; it plays on
 //   only what it had buffered.
+// - BASS_ChannelSetNext: `next`, a played file stream that does not play yet, follows
+//   `handle` without a gap: its first frame is mixed right after the last frame of `handle`,
+//   and when that frame is heard the output volume becomes `volume` (0..100; -1 keeps it).
+//   `next` 0 takes the follower away. What happens to the follower before the joint is heard
+//   (freed, replaced, its predecessor paused or moved) leaves it where it was: not playing, at
+//   its start. A follower that is not ready when the joint is mixed holds the output back.
+// - BASS_SYNC_END: called once the channel's last frame has been heard (with a follower: when
+//   the follower's first frame is heard), on the engine's own thread with no lock held; it may
+//   come after BASS_StreamFree of the channel.
 std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
 bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
 bool BASS_Free();
@@ -77,6 +87,7 @@ bool BASS_ChannelStop(std::uint32_t handle);
 std::uint32_t BASS_ChannelIsActive(std::uint32_t handle);
 const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags);   // nullptr when none
 using SYNCPROC = void (*)(std::uint32_t sync, std::uint32_t channel, const char* data, void* user);
+bool BASS_ChannelSetNext(std::uint32_t handle, std::uint32_t next, int volume);
 std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std::uint64_t param, SYNCPROC proc, void* user);
 std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle);          // 0xFFFFFFFF on failure
 std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);  // bytes delivered; 0xFFFFFFFF on failure

@@ -56,6 +56,11 @@ std::size_t FileStream::render(float* out, std::size_t frames, int, bool& exhaus
 
 std::size_t FileStream::ready() const { return ahead_ ? ahead_->ready() : std::numeric_limits<std::size_t>::max(); }
 
+std::size_t FileStream::framesLeft() const
+{
+    return ahead_ ? ahead_->framesLeft() : std::numeric_limits<std::size_t>::max();
+}
+
 void FileStream::wantMore()
 {
     if (ahead_)

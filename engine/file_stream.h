@@ -21,6 +21,7 @@ public:
 
     std::size_t render(float* out, std::size_t frames, int outRate, bool& exhausted) override;
     std::size_t ready() const override;
+    std::size_t framesLeft() const override;
     void wantMore() override;
     double renderedPosition() const override { return position_; }
     int rate() const override { return file_->rate(); }

@@ -1,12 +1,15 @@
 // Mixes every playing channel into the output: each channel renders itself at the output rate
 // in stereo; the sum is written as 16-bit PCM (the output volume is the server stream's).
 // Records for each channel what will be heard when (position, level) and ends channels that
-// played out, handing those with BASS_STREAM_AUTOFREE to the reaper. It only mixes: no file
-// is read, nothing is decoded, allocated (once its buffers have grown) or freed here.
+// played out, handing those with BASS_STREAM_AUTOFREE to the reaper. A channel with a
+// follower goes on into it within the same write: the follower's first frame comes right
+// after the channel's last. It only mixes: no file is read, nothing is decoded, allocated
+// (once its buffers have grown) or freed here.
 #pragma once
 
 #include "output.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,14 +23,35 @@ public:
 
     explicit Mixer(Reaper& reaper) : reaper_(reaper) {}
     // Called on the output's thread, or with its loop locked. Writes no further than every
-    // playing file has frames ready; a channel that held the mix back asks for a new write.
+    // playing file (and a follower due in this write) has frames ready; a channel that held
+    // the mix back asks for a new write. The result marks where channels end.
     Result fill(std::int16_t* out, std::size_t frames, double latency, int rate);
 
 private:
-    // Renders one channel into mix_; returns true when it has played out.
-    bool mixChannel(Channel& channel, std::size_t frames, double latency, int rate);
+    // A channel whose end is decoded and that has a follower.
+    struct Joint {
+        std::uint32_t from;
+        std::uint32_t next;
+        int volume;
+        std::size_t left;  // frames of `from` before its end
+    };
+
+    // Limits `frames` to what the followers due in this write have ready; drops joints whose
+    // follower cannot follow.
+    std::size_t limitToFollowers(std::size_t frames);
+    // Starts each follower due in this write at its predecessor's end.
+    void startFollowers(std::size_t frames, double latency, int rate);
+    // Renders one channel into mix_ from frame `offset` on; returns true when it has played out.
+    bool mixChannel(Channel& channel, std::size_t offset, std::size_t frames, double latency, int rate);
+    void addMark(std::size_t frame, std::uint32_t tag, int volume);
+    // A channel that played out stops; an auto-free one goes to the reaper.
+    void end(Channel& channel);
 
     Reaper& reaper_;
     std::vector<float> mix_;
     std::vector<float> one_;
+    std::array<Joint, Output::kMaxMarks> joints_{};
+    std::size_t jointCount_ = 0;
+    std::array<Output::Mark, Output::kMaxMarks> marks_{};
+    std::size_t markCount_ = 0;
 };

@@ -14,7 +14,7 @@ pa_cvolume stereoVolume(const PulseLibrary& pulse, float gain)
 }
 }  // namespace
 
-bool Output::open(int rate, Fill fill, float gain)
+bool Output::open(int rate, Fill fill, Heard heard, float gain)
 {
     close();
     pulse_ = pulseLibrary();
@@ -22,6 +22,7 @@ bool Output::open(int rate, Fill fill, float gain)
         return false;
     rate_ = rate;
     fill_ = std::move(fill);
+    heard_ = std::move(heard);
     loop_ = pulse_->threaded_mainloop_new();
     if (!loop_)
         return false;
@@ -123,6 +124,11 @@ void Output::close()
             pulse_->threaded_mainloop_get_api(loop_)->time_free(startEvent_);
             startEvent_ = nullptr;
         }
+        if (markEvent_) {
+            pulse_->threaded_mainloop_get_api(loop_)->time_free(markEvent_);
+            markEvent_ = nullptr;
+        }
+        markCount_ = 0;
         if (stream_) {
             pulse_->stream_set_write_callback(stream_, nullptr, nullptr);
             pulse_->stream_disconnect(stream_);
@@ -151,10 +157,59 @@ void Output::setVolume(float gain)
     if (!ready_)
         return;
     pulse_->threaded_mainloop_lock(loop_);
+    applyVolume(gain);
+    pulse_->threaded_mainloop_unlock(loop_);
+}
+
+// With the loop locked.
+void Output::applyVolume(float gain)
+{
     const pa_cvolume volume = stereoVolume(*pulse_, gain);
     if (pa_operation* op = pulse_->context_set_sink_input_volume(context_, pulse_->stream_get_index(stream_), &volume, nullptr, nullptr))
         pulse_->operation_unref(op);
-    pulse_->threaded_mainloop_unlock(loop_);
+}
+
+void Output::addMarks(const Mixed& mixed, double latency)
+{
+    const pa_usec_t now = pulse_->rtclock_now();
+    for (std::size_t i = 0; i < mixed.markCount && markCount_ < marks_.size(); ++i) {
+        const double seconds = latency + double(mixed.marks[i].frame) / rate_;
+        marks_[markCount_++] = PendingMark{now + pa_usec_t(seconds * 1e6), mixed.marks[i]};
+    }
+    if (mixed.markCount > 0)
+        armMarks();
+}
+
+// The loop's timer wakes at the earliest pending mark; no timer while none is pending.
+void Output::armMarks()
+{
+    pa_usec_t earliest = PA_USEC_INVALID;
+    for (std::size_t i = 0; i < markCount_; ++i)
+        earliest = std::min<pa_usec_t>(earliest, marks_[i].at);
+    if (markEvent_)
+        pulse_->context_rttime_restart(context_, markEvent_, earliest);
+    else if (earliest != PA_USEC_INVALID)
+        markEvent_ = pulse_->context_rttime_new(context_, earliest, onMark, this);
+}
+
+void Output::onMark(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+{
+    auto* out = static_cast<Output*>(self);
+    const pa_usec_t now = out->pulse_->rtclock_now();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out->markCount_; ++i) {
+        const PendingMark pending = out->marks_[i];
+        if (pending.at > now) {
+            out->marks_[kept++] = pending;
+            continue;
+        }
+        if (pending.mark.volume >= 0)
+            out->applyVolume(float(pending.mark.volume) / 100.0f);
+        if (out->heard_)
+            out->heard_(pending.mark);
+    }
+    out->markCount_ = kept;
+    out->armMarks();
 }
 
 void Output::kick()
@@ -240,6 +295,8 @@ void Output::flush()
     if (pa_operation* op = pulse_->stream_flush(stream_, nullptr, nullptr))
         pulse_->operation_unref(op);
     heardEnd_ = std::chrono::steady_clock::now();
+    markCount_ = 0;
+    armMarks();
 }
 
 void Output::setCorked(bool corked)
@@ -286,6 +343,7 @@ void Output::write(std::size_t bytes)
         const std::size_t written = mixed.frames * 4;
         if (pulse_->stream_write(stream_, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
+        addMarks(mixed, latency);
         heardEnd_ = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(latency + double(mixed.frames) / rate_));

@@ -6,6 +6,7 @@
 // itself nothing. The volume is the stream's own at the server, heard at once.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +18,27 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_time_event;
+struct pa_mainloop_api;
 
 class Output {
 public:
+    // A frame of a write whose hearing matters: a channel's end, maybe with a new volume.
+    struct Mark {
+        std::size_t frame;   // frames into the write
+        std::uint32_t tag;   // what ends there
+        int volume;          // the output volume from there on (0..100); -1 keeps it
+    };
     struct Mixed {
         std::size_t frames;  // frames written
         bool playing;        // false: nothing plays, the stream may rest
+        const Mark* marks = nullptr;
+        std::size_t markCount = 0;
     };
     // Mixes up to `frames` interleaved stereo frames; `latency`: seconds until the first of
     // them is heard.
     using Fill = std::function<Mixed(std::int16_t* out, std::size_t frames, double latency)>;
+    // A mark is heard (its volume is applied then); on the main loop's thread, loop locked.
+    using Heard = std::function<void(const Mark& mark)>;
 
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kBufferMs = 500;
@@ -34,11 +46,12 @@ public:
     static constexpr int kStartMs = 40;  // buffered before the server starts playing
     static constexpr int kGatherMs = 15; // a start waits this long for channels started with it
     static constexpr int kLeadInMs = 10; // silence ahead of a start: the server may skip a start's first frames
+    static constexpr std::size_t kMaxMarks = 8;
 
     ~Output() { close(); }
     // Connects to the sound server (no autospawn, bounded wait) and makes the stream, corked
     // until something plays. `gain`: the linear volume.
-    bool open(int rate, Fill fill, float gain);
+    bool open(int rate, Fill fill, Heard heard, float gain);
     void close();
     int rate() const { return rate_; }
 
@@ -77,6 +90,11 @@ private:
     void setCorked(bool corked);
     void startSoon();
     void writeLeadIn();
+    void applyVolume(float gain);
+    // Marks of a write, heard `latency` seconds after now.
+    void addMarks(const Mixed& mixed, double latency);
+    void armMarks();
+    static void onMark(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     std::mutex mutex_;  // guards ready_: the output's existence for kicks, changes and volume
     bool ready_ = false;
@@ -86,9 +104,17 @@ private:
     pa_stream* stream_ = nullptr;
     int rate_ = 44100;
     Fill fill_;
+    Heard heard_;
     // With the loop locked.
     bool corked_ = true;
     pa_time_event* startEvent_ = nullptr;
     std::chrono::steady_clock::time_point heardEnd_{};  // when the last written frame is heard
     bool owed_ = false;                                   // the server asked for more than was written
+    struct PendingMark {
+        std::uint64_t at;  // the loop's clock, microseconds
+        Mark mark;
+    };
+    std::array<PendingMark, kMaxMarks> marks_{};  // written, not yet heard; a flush drops them
+    std::size_t markCount_ = 0;
+    pa_time_event* markEvent_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #define MP3_PULSE_FUNCTIONS(X)                                                                      \
     X(context_connect) X(context_disconnect) X(context_errno) X(context_get_server_info)            \
     X(context_get_sink_info_by_name) X(context_get_state) X(context_new) X(context_rttime_new)      \
+    X(context_rttime_restart)                                                                      \
     X(context_set_sink_input_volume) X(context_set_sink_mute_by_name) X(context_set_state_callback)   \
     X(context_unref) X(cvolume_set) X(stream_cancel_write) X(stream_cork) X(stream_flush)            \
     X(stream_get_index) X(stream_writable_size) X(sw_volume_from_linear)                            \

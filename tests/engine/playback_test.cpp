@@ -4,6 +4,7 @@
 #include "tone_purity.h"
 #include "wait.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using testsupport::Capture;
@@ -201,5 +202,103 @@ TEST_F(Playback, SeekInAConvertedStreamStartsCleanlyAtTheNewPlace)
         const int own = largestStep(steady, ch);
         EXPECT_NEAR(own, 1167, 120) << "channel " << ch;
         EXPECT_LE(largestStep(resumed, ch), own + 120) << "a click on channel " << ch;
+    }
+}
+
+namespace {
+// What the end notification reported, from the engine's thread.
+struct EndNotices {
+    std::atomic<int> count{0};
+    std::atomic<std::uint32_t> channel{0};
+};
+
+void noteEnd(std::uint32_t, std::uint32_t channel, const char*, void* user)
+{
+    auto* notices = static_cast<EndNotices*>(user);
+    notices->channel = channel;
+    ++notices->count;
+}
+
+// The two halves of one 500 Hz tone as heard: no gap anywhere, and at the same volume no step
+// between two samples larger than the tone's own (a change of volume is a step of its own).
+void expectOneUnbrokenTone(const Capture& heard, bool sameVolume = true)
+{
+    const double start = heard.firstSound();
+    ASSERT_GE(start, 0);
+    const Capture both = heard.slice(start, start + 2.0);
+    EXPECT_LT(both.longestQuiet(), 0.005);
+    EXPECT_NEAR(heard.slice(start + 0.3, start + 0.9).frequency(), 500, 10);
+    EXPECT_NEAR(heard.slice(start + 1.1, start + 1.9).frequency(), 500, 10);
+    const Capture joint = heard.slice(start + 0.9, start + 1.1);
+    for (int ch = 0; ch < 2 && sameVolume; ++ch)
+        EXPECT_LE(largestStep(joint, ch), 1167 + 120) << "a click on channel " << ch;
+}
+}  // namespace
+
+TEST_F(Playback, AFollowerStartsRightAfterTheLastSampleWithItsOwnVolume)
+{
+    ASSERT_TRUE(BASS_SetVolume(100));
+    const std::uint32_t first = BASS_StreamCreateFile(false, fixture("split1.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    const std::uint32_t second = BASS_StreamCreateFile(false, fixture("split2.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EndNotices ended;
+    ASSERT_NE(BASS_ChannelSetSync(first, BASS_SYNC_END, 0, noteEnd, &ended), 0u);
+    ASSERT_TRUE(BASS_ChannelSetNext(first, second, 50));
+    ASSERT_TRUE(BASS_ChannelPlay(first, false));
+
+    ASSERT_TRUE(waitUntil([&] { return ended.count > 0; }, 3000));
+    EXPECT_EQ(ended.channel, first);
+    EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_PLAYING);
+    EXPECT_LT(positionSeconds(second), 0.05) << "the end is reported when the follower starts to be heard";
+    EXPECT_EQ(BASS_GetVolume(), 50);
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(second) == BASS_ACTIVE_STOPPED; }, 3000));
+    EXPECT_EQ(ended.count, 1);
+    EXPECT_EQ(BASS_ChannelIsActive(first), BASS_ACTIVE_STOPPED);
+
+    const Capture heard = capture.stop();
+    expectOneUnbrokenTone(heard, false);
+    // The follower's volume counts from its first sample: full before the joint, half after.
+    const double joint = heard.firstSound() + 1.0;
+    EXPECT_NEAR(heard.slice(joint - 0.1, joint - 0.02).peak(), 16384, 1200);
+    EXPECT_NEAR(heard.slice(joint + 0.02, joint + 0.1).peak(), 16384 / 2, 800);
+    BASS_SetVolume(100);
+}
+
+TEST_F(Playback, AJointMixedButNotHeardYieldsToAChangeOfFollowerOrAPause)
+{
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused before the joint" : "follower replaced before the joint");
+        const double from = capture.snapshot().seconds();
+        const std::uint32_t first = BASS_StreamCreateFile(false, fixture("split1.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        const std::uint32_t stray = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        const std::uint32_t second = BASS_StreamCreateFile(false, fixture("split2.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        ASSERT_TRUE(first && stray && second);
+        ASSERT_TRUE(BASS_ChannelSetNext(first, pause ? second : stray, -1));
+        ASSERT_TRUE(BASS_ChannelPlay(first, false));
+        // The server holds a quarter to half a second: by now the joint has been mixed, not heard.
+        ASSERT_TRUE(waitUntil([&] { return positionSeconds(first) >= 0.8; }, 2000));
+        double resumedAt = from;
+        if (pause) {
+            ASSERT_TRUE(BASS_ChannelPause(first));
+            runEventsFor(400);
+            EXPECT_TRUE(lastHeard(0.3).isSilent()) << "the follower went on alone";
+            EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_STOPPED);
+            resumedAt = capture.snapshot().seconds();
+            ASSERT_TRUE(BASS_ChannelPlay(first, false));
+        } else {
+            ASSERT_TRUE(BASS_ChannelSetNext(first, second, -1));
+        }
+        ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(second) == BASS_ACTIVE_PLAYING; }, 2000));
+        EXPECT_EQ(BASS_ChannelIsActive(stray), BASS_ACTIVE_STOPPED);
+        ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(second) == BASS_ACTIVE_STOPPED; }, 3000));
+        runEventsFor(100);
+        const Capture heard = capture.snapshot().slice(resumedAt, capture.snapshot().seconds());
+        const double start = heard.firstSound();
+        EXPECT_LT(heard.slice(start, heard.seconds()).longestQuiet(), 0.005);
+        EXPECT_NEAR(heard.slice(heard.seconds() - 0.9, heard.seconds() - 0.2).frequency(), 500, 10) << "the stray follower was heard";
+        if (!pause)
+            expectOneUnbrokenTone(heard);
+        BASS_StreamFree(stray);
     }
 }

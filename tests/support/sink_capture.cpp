@@ -79,6 +79,24 @@ double Capture::firstSound(int threshold) const
     return double((it - samples_.begin()) / channels) / rate;
 }
 
+double Capture::longestQuiet(int threshold) const
+{
+    std::size_t longest = 0, run = 0;
+    bool sounded = false;
+    for (std::size_t f = 0; f < frames(); ++f) {
+        const bool loud = std::abs(int(samples_[2 * f])) > threshold || std::abs(int(samples_[2 * f + 1])) > threshold;
+        if (loud) {
+            if (sounded)
+                longest = std::max(longest, run);
+            sounded = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return double(longest) / rate;
+}
+
 SinkCapture::~SinkCapture()
 {
     if (running())

@@ -50,6 +50,9 @@ public:
 
     // Seconds from the start to the first sample above `threshold`, or -1 when none is.
     double firstSound(int threshold = 256) const;
+    // The longest run in seconds, between the first and the last sound, in which no sample of
+    // either channel exceeds `threshold`: a gap in what plays.
+    double longestQuiet(int threshold = 256) const;
 
 private:
     std::vector<std::int16_t> samples_;
