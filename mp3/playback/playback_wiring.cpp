@@ -56,4 +56,5 @@ void TForm1::wirePlayback()
     connect(lauttimer, &QTimer::timeout, this, [this] { guarded([this] { lauttimerTimer(); }); });
     connect(radioLautT, &QTimer::timeout, this, [this] { guarded([this] { radioLautTTimer(); }); });
     connect(mute_timer, &QTimer::timeout, this, [this] { guarded([this] { mute_timerTimer(); }); });
+    naechsten_beobachten();
 }

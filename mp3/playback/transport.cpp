@@ -52,7 +52,15 @@ void TForm1::playsong()
 
     BASS_ChannelStop(songkanal);
     BASS_StreamFree(songkanal);
-    songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    // The song prepared to follow is already open and decoding.
+    songkanal = naechsten_nehmen(datei);
+    if (!songkanal)
+        songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    song_starten(i);
+}
+
+void TForm1::song_starten(int i)
+{
     bass_kanal_play(songkanal, 0);
     const std::uint64_t laenge = BASS_ChannelGetLength(songkanal);
     songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);
@@ -80,17 +88,22 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, std::uint8_t status)
         titel_sync_kanal = radiokanal;
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));
+    naechsten_planen();
 }
 
 void TForm1::trackTimerTimer()
 {
     if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_STOPPED) {
+        // Normally taken over when the song's end is heard; this is the timer's own look.
+        if (naechsten_uebernehmen())
+            return;
         spielstatus = 1;
         playbild_zeigen(QStringLiteral("start"));
         if (songindex < songLB->count() - 1)
             nextsong();
         return;
     }
+    naechsten_vorbereiten();
     if (schieben)
         return;
     const std::uint64_t p = BASS_ChannelGetPosition(songkanal);
@@ -147,6 +160,7 @@ void TForm1::mp3machpause()
     playbild_zeigen(QStringLiteral("start"));
     spielstatus = 1;
     trackTimer->stop();
+    naechsten_planen();
 }
 
 void TForm1::nextsong()

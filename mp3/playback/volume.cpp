@@ -91,6 +91,7 @@ void TForm1::volumeTBChange()
     lautstaerke = volumeTB->value();
     if (spielstatus != 1)
         lautsetzen();
+    naechsten_planen();  // the next song's volume follows the slider too
 }
 
 void TForm1::leisermachen()

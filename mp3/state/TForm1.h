@@ -82,9 +82,32 @@ public:
     void rueckBClick();
     void trackTimerTimer();
     void lauttimerTimer();
+    // Starts songkanal as the song of row i and shows its title line, bitrate and tray tip.
+    void song_starten(int i);
     // Shows the Play button's picture: "start" or "stop".
     void playbild_zeigen(const QString& name);
     QString playbild;                 // name of the picture the Play button shows
+
+    // The next song prepared to follow without a gap (mp3/playback/next_song.cpp).
+    // The row the song's end steps to, -1 when none would start.
+    int naechste_zeile() const;
+    // Prepares the next song for what plays now, or lets the prepared one go.
+    void naechsten_vorbereiten();
+    // The same, once the current event is handled (the playlist's lists agree again).
+    void naechsten_planen();
+    void naechsten_freigeben();
+    // The prepared stream of a file, which then belongs to the caller; 0 when there is none.
+    std::uint32_t naechsten_nehmen(const QString& datei);
+    // The song ended and the prepared one follows: it becomes the playing song.
+    bool naechsten_uebernehmen();
+    static void song_ende_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
+    // Connects the playlist's changes to naechsten_planen.
+    void naechsten_beobachten();
+    std::uint32_t naechster_kanal = 0;  // the prepared stream, 0 for none
+    QString naechste_datei;             // its file (also one that could not be opened)
+    std::uint32_t naechster_nach = 0;   // the song stream it follows
+    int naechste_lautstaerke = -1;      // the output volume from its first sample on
+    std::uint32_t ende_sync_kanal = 0;  // the song stream that has the end notification
 
     // Seeking and schluss mode (mp3/playback/seeking.cpp).
     void posTBMouseDown();
@@ -386,6 +409,7 @@ public:
     QTimer* radioT = nullptr;         // 3000 ms, 6000 ms while reconnecting
     QTimer* radioLautT = nullptr;     // 100 ms
     QTimer* mute_timer = nullptr;     // 200 ms
+    QTimer* naechster_timer = nullptr; // single shot at once: naechsten_planen
 
     QSystemTrayIcon* TaskBarIcon1 = nullptr;
     QMenu* PlaylisteMenu = nullptr;

@@ -147,6 +147,8 @@ void TForm1::createControls()
     radioT = timer(this, 3000);
     radioLautT = timer(this, 100);
     mute_timer = timer(this, 200);
+    naechster_timer = timer(this, 0);
+    naechster_timer->setSingleShot(true);
 
     TaskBarIcon1 = new QSystemTrayIcon(this);
     PlaylisteMenu = new QMenu(this);

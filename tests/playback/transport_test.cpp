@@ -108,6 +108,58 @@ TEST_F(Transport, EndOfSongGoesOnToTheNextAndTheLastOneStops)
     EXPECT_EQ(form().spielstatus, 1);
 }
 
+namespace {
+// One 500 Hz tone cut in two and played as two songs: heard whole, with no gap at the joint.
+void expectNoGapAndNoStrayTone(const testsupport::Capture& heard)
+{
+    const double start = heard.firstSound();
+    ASSERT_GE(start, 0);
+    const auto tone = heard.slice(start, start + 2.0);
+    EXPECT_LT(tone.longestQuiet(), 0.005);
+    EXPECT_NEAR(tone.slice(0.2, 0.9).frequency(), 500, 10);
+    EXPECT_NEAR(tone.slice(1.1, 1.9).frequency(), 500, 10);
+}
+}  // namespace
+
+TEST_F(Transport, ASplitSongJoinsWithoutAGapAndTheSecondHalfIsShownAsItBegins)
+{
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    addSong(form(), QStringLiteral("split1.mp3"));
+    addSong(form(), QStringLiteral("split2.mp3"));
+    playRow(form(), 0);
+    ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1; }, 3000));
+    // The switch is shown as the second half begins to be heard.
+    EXPECT_LT(BASS_ChannelBytes2Seconds(form().songkanal, songPosition(form())), 0.2);
+    EXPECT_EQ(form().songindex, 1);
+    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
+    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("split2 [00:01]"));
+    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 3000));
+    EXPECT_EQ(form().songLB->currentRow(), 1);
+    expectNoGapAndNoStrayTone(capture.stop());
+}
+
+TEST_F(Transport, RemovingTheNextRowJustBeforeTheEndPlaysTheRowAfterIt)
+{
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    for (const char* name : {"split1.mp3", "tone.mp3", "split2.mp3"})
+        addSong(form(), QString::fromLatin1(name));
+    playRow(form(), 0);
+    // By now the joint into row 1 has been handed to the sound server, not heard.
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelBytes2Seconds(form().songkanal, songPosition(form())) >= 0.8; }, 2000));
+    form().zeilen_index = 1;
+    form().song_aus_listen_entfernen();
+    ASSERT_EQ(form().songLB->count(), 2);
+    ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1; }, 2000));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 3000));
+    expectNoGapAndNoStrayTone(capture.stop());
+}
+
 TEST_F(Transport, PreviousAndNextStepOnlyWhileASongPlays)
 {
     for (const char* name : {"song_a.mp3", "tone.mp3", "song_b.mp3"})

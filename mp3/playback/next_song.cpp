@@ -1,0 +1,143 @@
+// The next song, prepared while a song plays: its stream is opened and decoding ahead, linked
+// in the engine to follow the playing song's last sample, with its own levelled volume. When
+// the engine reports that the song's end has been heard, the window takes the next song over
+// as the position timer's step to the next song would. Every change of the playlist, of the
+// selected row and of what plays prepares anew.
+#include "state/TForm1.h"
+
+#include "engine.h"
+#include "error.h"
+#include "file_name.h"
+#include "levelling.h"
+
+#include <QAbstractItemModel>
+#include <QListWidget>
+#include <QTimer>
+#include <unistd.h>
+
+namespace {
+constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
+}
+
+int TForm1::naechste_zeile() const
+{
+    if (radiomodus || (spielstatus != 0 && spielstatus != 3))
+        return -1;
+    if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_STOPPED)
+        return -1;
+    // The step the position timer takes at the song's end: from the selected row to the one
+    // below it, while the song last chosen is not the playlist's last.
+    const int zeilen = songLB->count();
+    const int i = songLB->currentRow();
+    if (songindex >= zeilen - 1 || i < 0 || i >= zeilen - 1)
+        return -1;
+    const int zeile = i + 1;
+    if (zeile >= dateinamenLB.size() || zeile >= LautLB.size() || LautLB.at(zeile) == QLatin1String("x"))
+        return -1;
+    return zeile;
+}
+
+void TForm1::naechsten_planen()
+{
+    if (!naechster_timer->isActive())
+        naechster_timer->start();
+}
+
+void TForm1::naechsten_vorbereiten()
+{
+    naechster_timer->stop();
+    const int zeile = naechste_zeile();
+    if (zeile < 0) {
+        naechsten_freigeben();
+        return;
+    }
+    const QString datei = dateinamenLB.at(zeile);
+    const bool verloren = naechster_kanal && BASS_ChannelGetLength(naechster_kanal) == kEngineFailure;
+    if (datei != naechste_datei || verloren) {
+        naechsten_freigeben();
+        // A file that cannot be opened is remembered as well: it is not tried again at every
+        // tick, and the song's end passes it over as before.
+        naechste_datei = datei;
+        const QByteArray pfad = fileNameBytes(datei);
+        if (access(pfad.constData(), F_OK) == 0)
+            naechster_kanal = BASS_StreamCreateFile(false, pfad.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    }
+    if (!naechster_kanal)
+        return;
+    const int lautstaerke_danach = levelling::outputVolume(lautstaerke, strToInt(LautLB.at(zeile)));
+    if ((naechster_nach != songkanal || naechste_lautstaerke != lautstaerke_danach) &&
+        BASS_ChannelSetNext(songkanal, naechster_kanal, lautstaerke_danach)) {
+        naechster_nach = songkanal;
+        naechste_lautstaerke = lautstaerke_danach;
+    }
+    if (ende_sync_kanal != songkanal && BASS_ChannelSetSync(songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
+        ende_sync_kanal = songkanal;
+}
+
+void TForm1::naechsten_freigeben()
+{
+    if (naechster_kanal)
+        BASS_StreamFree(naechster_kanal);
+    naechster_kanal = 0;
+    naechste_datei.clear();
+    naechster_nach = 0;
+    naechste_lautstaerke = -1;
+}
+
+std::uint32_t TForm1::naechsten_nehmen(const QString& datei)
+{
+    if (!naechster_kanal || datei != naechste_datei)
+        return 0;
+    const std::uint32_t kanal = naechster_kanal;
+    naechster_kanal = 0;
+    naechsten_freigeben();
+    return kanal;
+}
+
+bool TForm1::naechsten_uebernehmen()
+{
+    if (!naechster_kanal || BASS_ChannelIsActive(naechster_kanal) != BASS_ACTIVE_PLAYING)
+        return false;
+    // The song that ended was followed by the prepared one; if the playlist changed in the
+    // very moment, the row the timer would step to decides.
+    const int zeile = songLB->currentRow() + 1;
+    if (zeile < 1 || zeile >= songLB->count() || zeile >= dateinamenLB.size() || zeile >= LautLB.size() ||
+        dateinamenLB.at(zeile) != naechste_datei) {
+        naechsten_freigeben();
+        return false;
+    }
+    songLB->setCurrentRow(zeile);
+    songindex = zeile;
+    lautwert = strToInt(LautLB.at(zeile));
+    songkanal = naechsten_nehmen(naechste_datei);
+    song_starten(zeile);
+    trackTimerTimer();
+    naechsten_vorbereiten();
+    // Last, as a song start does it first: a failure is shown, what plays goes on.
+    SetMasterMuteValue(false);
+    return true;
+}
+
+void TForm1::song_ende_sync(std::uint32_t, std::uint32_t kanal, const char*, void* user)
+{
+    auto* form = static_cast<TForm1*>(user);
+    QMetaObject::invokeMethod(
+        form,
+        [form, kanal] {
+            if (kanal == form->songkanal)
+                guarded([form] { form->naechsten_uebernehmen(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::naechsten_beobachten()
+{
+    connect(naechster_timer, &QTimer::timeout, this, [this] { guarded([this] { naechsten_vorbereiten(); }); });
+    QAbstractItemModel* model = songLB->model();
+    auto planen = [this] { naechsten_planen(); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, planen);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, planen);
+    connect(model, &QAbstractItemModel::rowsMoved, this, planen);
+    connect(model, &QAbstractItemModel::modelReset, this, planen);
+    connect(songLB, &QListWidget::currentRowChanged, this, planen);
+}
