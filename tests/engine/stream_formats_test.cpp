@@ -59,8 +59,10 @@ TEST_P(StationFormats, SoundsAtThePitchOfTheSourceAndFollowsTheTitle)
     ASSERT_NE(h, 0u);
     MetaRecorder meta;
     ASSERT_NE(BASS_ChannelSetSync(h, BASS_SYNC_META, 0, MetaRecorder::sync, &meta), 0u);
-    const char* tags = BASS_ChannelGetTags(h, BASS_TAG_META);
-    ASSERT_NE(tags, nullptr);
+    // The first title comes with the first metadata block, which a source that has only just
+    // started may not have reached when the stream is buffered.
+    const char* tags = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tags = BASS_ChannelGetTags(h, BASS_TAG_META)) != nullptr; }, 5000));
     // A chained stream may be joined in either link; the title changes to the other one.
     const std::string shown = tags;
     ASSERT_TRUE(shown == c.firstTitle || (!c.titleBySource && shown == c.secondTitle)) << shown;
