@@ -9,6 +9,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "levelling.h"
+#include "serial_worker.h"
 
 #include <QAbstractItemModel>
 #include <QListWidget>
@@ -55,13 +56,11 @@ void TForm1::naechsten_vorbereiten()
     const bool verloren = naechster_kanal && BASS_ChannelGetLength(naechster_kanal) == kEngineFailure;
     if (datei != naechste_datei || verloren) {
         naechsten_freigeben();
-        // A file that cannot be opened is remembered as well: it is not tried again at every
-        // tick, and the song's end passes it over as before.
-        naechste_datei = datei;
-        const QByteArray pfad = fileNameBytes(datei);
-        if (access(pfad.constData(), F_OK) == 0)
-            naechster_kanal = BASS_StreamCreateFile(false, pfad.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+        naechsten_oeffnen(datei);
+        return;
     }
+    // Still opening, or a file that cannot be opened: it is not tried again at every tick, and
+    // the song's end passes it over as before.
     if (!naechster_kanal)
         return;
     const int lautstaerke_danach = levelling::outputVolume(lautstaerke, strToInt(LautLB.at(zeile)));
@@ -74,8 +73,37 @@ void TForm1::naechsten_vorbereiten()
         ende_sync_kanal = songkanal;
 }
 
+// The file is opened and scanned beside the window's thread (a slow disk would hold the
+// window); the stream comes back to naechster_geoeffnet.
+void TForm1::naechsten_oeffnen(const QString& datei)
+{
+    naechste_datei = datei;
+    const std::uint32_t anfrage = ++naechste_anfrage;
+    if (!naechster_oeffner)
+        naechster_oeffner = std::make_unique<SerialWorker>();
+    naechster_oeffner->post([this, anfrage, pfad = fileNameBytes(datei)] {
+        std::uint32_t kanal = 0;
+        if (access(pfad.constData(), F_OK) == 0)
+            kanal = BASS_StreamCreateFile(false, pfad.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+        QMetaObject::invokeMethod(this, [this, anfrage, kanal] { naechster_geoeffnet(anfrage, kanal); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal)
+{
+    if (anfrage != naechste_anfrage) {
+        // Another file was asked for meanwhile.
+        if (kanal)
+            BASS_StreamFree(kanal);
+        return;
+    }
+    naechster_kanal = kanal;
+    guarded([this] { naechsten_vorbereiten(); });
+}
+
 void TForm1::naechsten_freigeben()
 {
+    ++naechste_anfrage;  // a file still being opened is not wanted any more
     if (naechster_kanal)
         BASS_StreamFree(naechster_kanal);
     naechster_kanal = 0;

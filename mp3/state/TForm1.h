@@ -96,6 +96,9 @@ public:
     // The same, once the current event is handled (the playlist's lists agree again).
     void naechsten_planen();
     void naechsten_freigeben();
+    void naechsten_oeffnen(const QString& datei);
+    // An opened file is back: `anfrage` tells whether it is still the one wanted.
+    void naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal);
     // The prepared stream of a file, which then belongs to the caller; 0 when there is none.
     std::uint32_t naechsten_nehmen(const QString& datei);
     // The song ended and the prepared one follows: it becomes the playing song.
@@ -108,6 +111,8 @@ public:
     std::uint32_t naechster_nach = 0;   // the song stream it follows
     int naechste_lautstaerke = -1;      // the output volume from its first sample on
     std::uint32_t ende_sync_kanal = 0;  // the song stream that has the end notification
+    std::uint32_t naechste_anfrage = 0; // counts the files asked to be opened
+    std::unique_ptr<SerialWorker> naechster_oeffner;  // opens them beside the window's thread
 
     // Seeking and schluss mode (mp3/playback/seeking.cpp).
     void posTBMouseDown();

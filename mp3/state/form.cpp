@@ -32,6 +32,7 @@ TForm1::~TForm1()
         fokus->clearFocus();
     radio_verbindung_abbrechen();  // no late result may reach a window that is gone
     mute_thread.reset();           // its last switch done, before the connection it uses goes
+    naechster_oeffner.reset();     // no file is opened for a window that is gone
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
     if (engine_offen) {
