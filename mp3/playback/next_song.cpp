@@ -169,3 +169,9 @@ void TForm1::naechsten_beobachten()
     connect(model, &QAbstractItemModel::modelReset, this, planen);
     connect(songLB, &QListWidget::currentRowChanged, this, planen);
 }
+
+void TForm1::naechsten_abmelden()
+{
+    disconnect(songLB->model(), nullptr, this, nullptr);
+    disconnect(songLB, nullptr, this, nullptr);
+}

@@ -104,8 +104,9 @@ public:
     // The song ended and the prepared one follows: it becomes the playing song.
     bool naechsten_uebernehmen();
     static void song_ende_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
-    // Connects the playlist's changes to naechsten_planen.
+    // Connects the playlist's changes to naechsten_planen, and parts them again.
     void naechsten_beobachten();
+    void naechsten_abmelden();
     std::uint32_t naechster_kanal = 0;  // the prepared stream, 0 for none
     QString naechste_datei;             // its file (also one that could not be opened)
     std::uint32_t naechster_nach = 0;   // the song stream it follows

@@ -26,6 +26,9 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The playlist empties itself as it is destroyed, after this part of the window is gone:
+    // its signals must not reach it any more.
+    naechsten_abmelden();
     // The focus leaves while the form is whole: its focus-out handlers must not run on a
     // widget that is half destroyed.
     if (QWidget* fokus = focusWidget())
