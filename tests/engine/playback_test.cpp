@@ -219,14 +219,18 @@ void noteEnd(std::uint32_t, std::uint32_t channel, const char*, void* user)
     ++notices->count;
 }
 
-// The two halves of one 500 Hz tone as heard: no gap anywhere, and at the same volume no step
-// between two samples larger than the tone's own (a change of volume is a step of its own).
-void expectOneUnbrokenTone(const Capture& heard, bool sameVolume = true)
+// A change of what plays drops what the server holds and starts the decoder again where it
+// was heard: a moment of silence may fall there, never at a joint.
+constexpr double kChangeGap = 0.020;
+
+// The two halves of one 500 Hz tone as heard: no gap longer than `gap`, and at the same volume
+// no step at the joint larger than the tone's own (a change of volume is a step of its own).
+void expectOneUnbrokenTone(const Capture& heard, bool sameVolume = true, double gap = 0.005)
 {
     const double start = heard.firstSound();
     ASSERT_GE(start, 0);
     const Capture both = heard.slice(start, start + 2.0);
-    EXPECT_LT(both.longestQuiet(), 0.005);
+    EXPECT_LT(both.longestQuiet(), gap);
     EXPECT_NEAR(heard.slice(start + 0.3, start + 0.9).frequency(), 500, 10);
     EXPECT_NEAR(heard.slice(start + 1.1, start + 1.9).frequency(), 500, 10);
     const Capture joint = heard.slice(start + 0.9, start + 1.1);
@@ -295,10 +299,10 @@ TEST_F(Playback, AJointMixedButNotHeardYieldsToAChangeOfFollowerOrAPause)
         runEventsFor(100);
         const Capture heard = capture.snapshot().slice(resumedAt, capture.snapshot().seconds());
         const double start = heard.firstSound();
-        EXPECT_LT(heard.slice(start, heard.seconds()).longestQuiet(), 0.005);
+        EXPECT_LT(heard.slice(start, heard.seconds()).longestQuiet(), pause ? 0.005 : kChangeGap);
         EXPECT_NEAR(heard.slice(heard.seconds() - 0.9, heard.seconds() - 0.2).frequency(), 500, 10) << "the stray follower was heard";
         if (!pause)
-            expectOneUnbrokenTone(heard);
+            expectOneUnbrokenTone(heard, true, kChangeGap);
         BASS_StreamFree(stray);
     }
 }

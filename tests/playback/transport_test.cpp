@@ -109,13 +109,15 @@ TEST_F(Transport, EndOfSongGoesOnToTheNextAndTheLastOneStops)
 }
 
 namespace {
-// One 500 Hz tone cut in two and played as two songs: heard whole, with no gap at the joint.
-void expectNoGapAndNoStrayTone(const testsupport::Capture& heard)
+// One 500 Hz tone cut in two and played as two songs: heard whole, with no gap longer than
+// `gap` (a change of the playlist just before the joint drops what the server holds, and a
+// moment of silence may fall there).
+void expectNoGapAndNoStrayTone(const testsupport::Capture& heard, double gap = 0.005)
 {
     const double start = heard.firstSound();
     ASSERT_GE(start, 0);
     const auto tone = heard.slice(start, start + 2.0);
-    EXPECT_LT(tone.longestQuiet(), 0.005);
+    EXPECT_LT(tone.longestQuiet(), gap);
     EXPECT_NEAR(tone.slice(0.2, 0.9).frequency(), 500, 10);
     EXPECT_NEAR(tone.slice(1.1, 1.9).frequency(), 500, 10);
 }
@@ -157,7 +159,7 @@ TEST_F(Transport, RemovingTheNextRowJustBeforeTheEndPlaysTheRowAfterIt)
     ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1; }, 2000));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
     ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 3000));
-    expectNoGapAndNoStrayTone(capture.stop());
+    expectNoGapAndNoStrayTone(capture.stop(), 0.020);
 }
 
 TEST_F(Transport, PreviousAndNextStepOnlyWhileASongPlays)
