@@ -102,12 +102,11 @@ void Mixer::startFollowers(std::size_t frames, double latency, int rate)
         next->joinHeard = now + seconds(at);
         if (mixChannel(*next, joint.left, frames - joint.left, at, rate))
             end(*next);
+        // The predecessor's end was marked as it was mixed; the new volume counts from there.
         auto mark = std::find_if(marks_.begin(), marks_.begin() + markCount_,
                                  [&](const Output::Mark& m) { return m.tag == joint.from; });
         if (mark != marks_.begin() + markCount_)
             mark->volume = joint.volume;
-        else
-            addMark(joint.left, joint.from, joint.volume);
     }
 }
 

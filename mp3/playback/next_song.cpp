@@ -139,8 +139,7 @@ bool TForm1::naechsten_uebernehmen()
     lautwert = strToInt(LautLB.at(zeile));
     songkanal = naechsten_nehmen(naechste_datei);
     song_starten(zeile);
-    trackTimerTimer();
-    naechsten_vorbereiten();
+    trackTimerTimer();  // shows the position, and prepares the song after this one
     // Last, as a song start does it first: a failure is shown, what plays goes on.
     SetMasterMuteValue(false);
     return true;
