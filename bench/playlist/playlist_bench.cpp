@@ -8,6 +8,7 @@
 //   playlist_bench list FOLDER   refilling the file list with the folder and drawing it
 // Prints one line of "name=value" pairs; times in milliseconds.
 #include "page_cache.h"
+#include "playback/playback_state.h"
 #include "state/TForm1.h"
 
 #include <QApplication>
@@ -69,15 +70,13 @@ double timeAdding(TForm1& form, bool levelling)
 
 void emptyPlaylist(TForm1& form)
 {
-    form.songLB->clear();
-    form.dateinamenLB.clear();
-    form.LautLB.clear();
+    form.playlist_listen_leeren();
 }
 
 // Every song of the folder in the playlist with a measured value.
 bool allMeasured(const TForm1& form, int files)
 {
-    return form.LautLB.size() == files && !form.LautLB.contains(QStringLiteral("x"));
+    return form.playlist().lautwerte().size() == files && !form.playlist().lautwerte().contains(QStringLiteral("x"));
 }
 
 struct Comparison {
@@ -112,7 +111,7 @@ int level(TForm1& form, const QStringList& paths)
     });
     timeReading(paths);  // the stretches in the page cache
     const Comparison warm = compare(form, paths, [] {});
-    const QString value = form.LautLB.isEmpty() ? QStringLiteral("-") : form.LautLB.first();
+    const QString value = form.playlist().lautwerte().isEmpty() ? QStringLiteral("-") : form.playlist().lautwerte().first();
     std::printf("files=%d value=%s cold: level_ms=%.1f read_ms=%.1f ratio=%.2f resident_kb=%llu"
                 " | warm: level_ms=%.1f read_ms=%.1f ratio=%.2f\n",
                 int(paths.size()), qPrintable(value), cold.levelMs, cold.readMs, cold.levelMs / cold.readMs,
@@ -139,7 +138,7 @@ int main(int argc, char** argv)
     env.soundOutput = false;
     TForm1 form(env);
     form.show();
-    form.spielstatus = 0;  // a song plays: added songs only join the list
+    form.playbackState().spielstatus = Spielstatus::song;  // a song plays: added songs only join the list
     QApplication::processEvents();
 
     if (mode == QLatin1String("list")) {
@@ -160,8 +159,8 @@ int main(int argc, char** argv)
 
     if (mode == QLatin1String("add")) {
         const double ms = timeAdding(form, false);
-        std::printf("files=%d songs=%d add_ms=%.1f\n", files, int(form.dateinamenLB.size()), ms);
-        return form.dateinamenLB.size() == files ? 0 : 1;
+        std::printf("files=%d songs=%d add_ms=%.1f\n", files, int(form.playlist().pfade().size()), ms);
+        return form.playlist().pfade().size() == files ? 0 : 1;
     }
     if (mode == QLatin1String("level"))
         return level(form, paths);

@@ -46,14 +46,14 @@ double playerSeconds(TForm1& form)
     QElapsedTimer clock;
     clock.start();
     form.radiosenderLBClick();
-    while (BASS_ChannelIsActive(form.radiokanal) != BASS_ACTIVE_PLAYING) {
+    while (BASS_ChannelIsActive(form.radiokanal()) != BASS_ACTIVE_PLAYING) {
         if (clock.elapsed() > 20000)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     const double s = clock.nsecsElapsed() / 1e9;
     form.radioT->stop();
-    BASS_ChannelStop(form.radiokanal);
+    BASS_ChannelStop(form.radiokanal());
     return s;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "error.h"
 #include "playback/mute_control.h"
 
+#include "playback/playback_state.h"
 #include "serial_worker.h"
 
 #include <QTimer>
@@ -28,17 +29,17 @@ int TForm1::GetMasterMute(int /*mixer: always the default sink*/, MuteControl& c
 int TForm1::mute_schalten(bool on)
 {
     auto attempt = [this, on] {
-        if (!mute_control)
-            mute_control = std::make_unique<MuteControl>();
-        int r = GetMasterMute(0, *mute_control);
+        if (!playback_->mute_control)
+            playback_->mute_control = std::make_unique<MuteControl>();
+        int r = GetMasterMute(0, *playback_->mute_control);
         if (r == 0)
-            r = mute_control->server.setSinkMute(mute_control->sink, on);
+            r = playback_->mute_control->server.setSinkMute(playback_->mute_control->sink, on);
         if (r != 0)
-            mute_control.reset();
+            playback_->mute_control.reset();
         return r;
     };
     // A kept connection may have been lost meanwhile (the server restarted): one new try.
-    const bool hadConnection = mute_control != nullptr;
+    const bool hadConnection = playback_->mute_control != nullptr;
     int r = attempt();
     if (r != 0 && hadConnection)
         r = attempt();
@@ -63,10 +64,10 @@ void TForm1::SetMasterMuteValue(bool on)
 {
     // The sound server's calls run on their own thread, in order; the window waits for the
     // answer only a moment. A failure that comes later is shown on its own.
-    if (!mute_thread)
-        mute_thread = std::make_unique<SerialWorker>();
+    if (!playback_->mute_thread)
+        playback_->mute_thread = std::make_unique<SerialWorker>();
     auto answer = std::make_shared<MuteAnswer>();
-    mute_thread->post([this, on, answer] {
+    playback_->mute_thread->post([this, on, answer] {
         const int r = mute_schalten(on);
         std::lock_guard lock(answer->mutex);
         answer->result = r;
@@ -85,7 +86,7 @@ void TForm1::SetMasterMuteValue(bool on)
 
 void TForm1::stumm_schalten(bool flag)
 {
-    if (!stumm)
+    if (!playback_->stumm)
         SetMasterMuteValue(false);
     else if (flag)
         SetMasterMuteValue(true);
@@ -95,4 +96,14 @@ void TForm1::mute_timerTimer()
 {
     mute_timer->stop();
     PlayBClick();
+}
+
+void TForm1::playtaste_gedrueckt()
+{
+    if (mute_timer->isActive()) {
+        playback_->stumm = true;
+    } else {
+        mute_timer->start();
+        playback_->stumm = false;
+    }
 }

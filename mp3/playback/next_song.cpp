@@ -9,6 +9,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "levelling.h"
+#include "playback/playback_state.h"
 #include "serial_worker.h"
 
 #include <QAbstractItemModel>
@@ -22,18 +23,18 @@ constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
 
 int TForm1::naechste_zeile() const
 {
-    if (radiomodus || (spielstatus != 0 && spielstatus != 3))
+    if (radiomodus() || (playback_->spielstatus != Spielstatus::song && playback_->spielstatus != Spielstatus::schluss))
         return -1;
-    if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_STOPPED)
+    if (BASS_ChannelIsActive(playback_->songkanal) == BASS_ACTIVE_STOPPED)
         return -1;
     // The step the position timer takes at the song's end: from the selected row to the one
     // below it, while the song last chosen is not the playlist's last.
     const int zeilen = songLB->count();
     const int i = songLB->currentRow();
-    if (songindex >= zeilen - 1 || i < 0 || i >= zeilen - 1)
+    if (songindex() >= zeilen - 1 || i < 0 || i >= zeilen - 1)
         return -1;
     const int zeile = i + 1;
-    if (zeile >= dateinamenLB.size() || zeile >= LautLB.size() || LautLB.at(zeile) == QLatin1String("x"))
+    if (!playlist().vollstaendig(zeile) || playlist().laut(zeile) == QLatin1String("x"))
         return -1;
     return zeile;
 }
@@ -52,36 +53,36 @@ void TForm1::naechsten_vorbereiten()
         naechsten_freigeben();
         return;
     }
-    const QString datei = dateinamenLB.at(zeile);
-    const bool verloren = naechster_kanal && BASS_ChannelGetLength(naechster_kanal) == kEngineFailure;
-    if (datei != naechste_datei || verloren) {
+    const QString datei = playlist().pfad(zeile);
+    const bool verloren = playback_->naechster_kanal && BASS_ChannelGetLength(playback_->naechster_kanal) == kEngineFailure;
+    if (datei != playback_->naechste_datei || verloren) {
         naechsten_freigeben();
         naechsten_oeffnen(datei);
         return;
     }
     // Still opening, or a file that cannot be opened: it is not tried again at every tick, and
     // the song's end passes it over as before.
-    if (!naechster_kanal)
+    if (!playback_->naechster_kanal)
         return;
-    const int lautstaerke_danach = levelling::outputVolume(lautstaerke, strToInt(LautLB.at(zeile)));
-    if ((naechster_nach != songkanal || naechste_lautstaerke != lautstaerke_danach) &&
-        BASS_ChannelSetNext(songkanal, naechster_kanal, lautstaerke_danach)) {
-        naechster_nach = songkanal;
-        naechste_lautstaerke = lautstaerke_danach;
+    const int lautstaerke_danach = levelling::outputVolume(playback_->lautstaerke, strToInt(playlist().laut(zeile)));
+    if ((playback_->naechster_nach != playback_->songkanal || playback_->naechste_lautstaerke != lautstaerke_danach) &&
+        BASS_ChannelSetNext(playback_->songkanal, playback_->naechster_kanal, lautstaerke_danach)) {
+        playback_->naechster_nach = playback_->songkanal;
+        playback_->naechste_lautstaerke = lautstaerke_danach;
     }
-    if (ende_sync_kanal != songkanal && BASS_ChannelSetSync(songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
-        ende_sync_kanal = songkanal;
+    if (playback_->ende_sync_kanal != playback_->songkanal && BASS_ChannelSetSync(playback_->songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
+        playback_->ende_sync_kanal = playback_->songkanal;
 }
 
 // The file is opened and scanned beside the window's thread (a slow disk would hold the
 // window); the stream comes back to naechster_geoeffnet.
 void TForm1::naechsten_oeffnen(const QString& datei)
 {
-    naechste_datei = datei;
-    const std::uint32_t anfrage = ++naechste_anfrage;
-    if (!naechster_oeffner)
-        naechster_oeffner = std::make_unique<SerialWorker>();
-    naechster_oeffner->post([this, anfrage, pfad = fileNameBytes(datei)] {
+    playback_->naechste_datei = datei;
+    const std::uint32_t anfrage = ++playback_->naechste_anfrage;
+    if (!playback_->naechster_oeffner)
+        playback_->naechster_oeffner = std::make_unique<SerialWorker>();
+    playback_->naechster_oeffner->post([this, anfrage, pfad = fileNameBytes(datei)] {
         std::uint32_t kanal = 0;
         if (access(pfad.constData(), F_OK) == 0)
             kanal = BASS_StreamCreateFile(false, pfad.constData(), 0, 0, BASS_STREAM_AUTOFREE);
@@ -91,53 +92,53 @@ void TForm1::naechsten_oeffnen(const QString& datei)
 
 void TForm1::naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal)
 {
-    if (anfrage != naechste_anfrage) {
+    if (anfrage != playback_->naechste_anfrage) {
         // Another file was asked for meanwhile.
         if (kanal)
             BASS_StreamFree(kanal);
         return;
     }
-    naechster_kanal = kanal;
+    playback_->naechster_kanal = kanal;
     guarded([this] { naechsten_vorbereiten(); });
 }
 
 void TForm1::naechsten_freigeben()
 {
-    ++naechste_anfrage;  // a file still being opened is not wanted any more
-    if (naechster_kanal)
-        BASS_StreamFree(naechster_kanal);
-    naechster_kanal = 0;
-    naechste_datei.clear();
-    naechster_nach = 0;
-    naechste_lautstaerke = -1;
+    ++playback_->naechste_anfrage;  // a file still being opened is not wanted any more
+    if (playback_->naechster_kanal)
+        BASS_StreamFree(playback_->naechster_kanal);
+    playback_->naechster_kanal = 0;
+    playback_->naechste_datei.clear();
+    playback_->naechster_nach = 0;
+    playback_->naechste_lautstaerke = -1;
 }
 
 std::uint32_t TForm1::naechsten_nehmen(const QString& datei)
 {
-    if (!naechster_kanal || datei != naechste_datei)
+    if (!playback_->naechster_kanal || datei != playback_->naechste_datei)
         return 0;
-    const std::uint32_t kanal = naechster_kanal;
-    naechster_kanal = 0;
+    const std::uint32_t kanal = playback_->naechster_kanal;
+    playback_->naechster_kanal = 0;
     naechsten_freigeben();
     return kanal;
 }
 
 bool TForm1::naechsten_uebernehmen()
 {
-    if (!naechster_kanal || BASS_ChannelIsActive(naechster_kanal) != BASS_ACTIVE_PLAYING)
+    if (!playback_->naechster_kanal || BASS_ChannelIsActive(playback_->naechster_kanal) != BASS_ACTIVE_PLAYING)
         return false;
     // The song that ended was followed by the prepared one; if the playlist changed in the
     // very moment, the row the timer would step to decides.
     const int zeile = songLB->currentRow() + 1;
-    if (zeile < 1 || zeile >= songLB->count() || zeile >= dateinamenLB.size() || zeile >= LautLB.size() ||
-        dateinamenLB.at(zeile) != naechste_datei) {
+    if (zeile < 1 || zeile >= songLB->count() || !playlist().vollstaendig(zeile) ||
+        playlist().pfad(zeile) != playback_->naechste_datei) {
         naechsten_freigeben();
         return false;
     }
     songLB->setCurrentRow(zeile);
-    songindex = zeile;
-    lautwert = strToInt(LautLB.at(zeile));
-    songkanal = naechsten_nehmen(naechste_datei);
+    songindex_setzen(zeile);
+    playback_->lautwert = strToInt(playlist().laut(zeile));
+    playback_->songkanal = naechsten_nehmen(playback_->naechste_datei);
     song_starten(zeile);
     trackTimerTimer();  // shows the position, and prepares the song after this one
     // Last, as a song start does it first: a failure is shown, what plays goes on.
@@ -151,7 +152,7 @@ void TForm1::song_ende_sync(std::uint32_t, std::uint32_t kanal, const char*, voi
     QMetaObject::invokeMethod(
         form,
         [form, kanal] {
-            if (kanal == form->songkanal)
+            if (kanal == form->playback_->songkanal)
                 guarded([form] { form->naechsten_uebernehmen(); });
         },
         Qt::QueuedConnection);

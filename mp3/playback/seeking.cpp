@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "playback/playback_state.h"
 
 #include <QSlider>
 #include <algorithm>
@@ -10,72 +11,72 @@
 
 void TForm1::posTBMouseDown()
 {
-    BASS_ChannelPause(songkanal);
-    schieben = true;
+    BASS_ChannelPause(playback_->songkanal);
+    playback_->schieben = true;
 }
 
 void TForm1::posTBChange()
 {
-    if (!schieben)
+    if (!playback_->schieben)
         return;
     const std::int64_t v = posTB->value();
     std::int64_t ziel = 0;
-    if (spielstatus == 3)
-        ziel = std::int64_t{schluss_start} + v * std::int64_t{schluss_laenge} / 1000;
+    if (playback_->spielstatus == Spielstatus::schluss)
+        ziel = std::int64_t{playback_->schluss_start} + v * std::int64_t{playback_->schluss_laenge} / 1000;
     else
-        ziel = v * std::int64_t{songlaenge} / 1000;
-    BASS_ChannelSetPosition(songkanal, static_cast<std::uint64_t>(ziel));
+        ziel = v * std::int64_t{playback_->songlaenge} / 1000;
+    BASS_ChannelSetPosition(playback_->songkanal, static_cast<std::uint64_t>(ziel));
 }
 
 void TForm1::posTBMouseUp()
 {
-    schieben = false;
-    if (spielstatus == 0 || spielstatus == 3)
+    playback_->schieben = false;
+    if (playback_->spielstatus == Spielstatus::song || playback_->spielstatus == Spielstatus::schluss)
         einfach_weiter_spielen();
 }
 
 void TForm1::posTBKeyDown()
 {
-    tasten_schieben = !schieben;
-    schieben = true;
+    playback_->tasten_schieben = !playback_->schieben;
+    playback_->schieben = true;
 }
 
 void TForm1::posTBKeyUp()
 {
-    if (tasten_schieben)
-        schieben = false;
-    tasten_schieben = false;
+    if (playback_->tasten_schieben)
+        playback_->schieben = false;
+    playback_->tasten_schieben = false;
 }
 
 void TForm1::einfach_weiter_spielen()
 {
-    BASS_ChannelPlay(songkanal, false);
-    schieben = false;
+    BASS_ChannelPlay(playback_->songkanal, false);
+    playback_->schieben = false;
 }
 
 void TForm1::schlussspielen()
 {
-    spielstatus = 3;
-    schluss_merkposition = posTB->value();
+    playback_->spielstatus = Spielstatus::schluss;
+    playback_->schluss_merkposition = posTB->value();
     // A song shorter than 15 seconds (or of unknown length) plays from its beginning.
     double start = 0;
-    if (songdauer > 15) {
-        const double f = (double(songdauer) - 15) / double(songdauer);
-        start = std::nearbyint(double(songlaenge) * f);
+    if (playback_->songdauer > 15) {
+        const double f = (double(playback_->songdauer) - 15) / double(playback_->songdauer);
+        start = std::nearbyint(double(playback_->songlaenge) * f);
     }
-    schluss_start = static_cast<std::uint32_t>(std::clamp(start, 0.0, double(songlaenge)));
-    schluss_laenge = songlaenge - schluss_start;
-    BASS_ChannelSetPosition(songkanal, schluss_start);
+    playback_->schluss_start = static_cast<std::uint32_t>(std::clamp(start, 0.0, double(playback_->songlaenge)));
+    playback_->schluss_laenge = playback_->songlaenge - playback_->schluss_start;
+    BASS_ChannelSetPosition(playback_->songkanal, playback_->schluss_start);
 }
 
 void TForm1::schluss_loslassen()
 {
-    spielstatus = 0;
-    schieben = true;
+    playback_->spielstatus = Spielstatus::song;
+    playback_->schieben = true;
     // The slider's change event seeks; when the slider already stands there, seek anyway.
-    if (posTB->value() == schluss_merkposition)
+    if (posTB->value() == playback_->schluss_merkposition)
         posTBChange();
     else
-        posTB->setValue(schluss_merkposition);
+        posTB->setValue(playback_->schluss_merkposition);
     einfach_weiter_spielen();
 }

@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "playback/title_fit.h"
+#include "playback/playback_state.h"
 #include "playback/title_post.h"
 #include "playback/title_text.h"
 #include "state/shown_text.h"
@@ -67,7 +68,7 @@ void TForm1::traytipp_setzen(const QString& text)
 
 void TForm1::radiozeile_zeigen(const QString& titel)
 {
-    const QString zeile = titel + QStringLiteral("> ") + sendername;
+    const QString zeile = titel + QStringLiteral("> ") + sendername();
     SongL->setText(linksb(withoutBidiControls(zeile)));
     traytipp_setzen(zeile);
 }
@@ -77,9 +78,16 @@ void TForm1::titel_sync(std::uint32_t, std::uint32_t, const char* data, void* us
     auto* form = static_cast<TForm1*>(user);
     // Titles that come faster than the window shows them replace each other: one call to
     // the window's thread is pending at most, and it shows the newest.
-    if (!form->titel_post.post(data ? QByteArray(data) : QByteArray()))
+    if (!form->playback_->titel_post.post(data ? QByteArray(data) : QByteArray()))
         return;
     QMetaObject::invokeMethod(
-        form, [form] { form->radiozeile_zeigen(titel_aus_tags(form->titel_post.take().constData())); },
+        form, [form] { form->radiozeile_zeigen(titel_aus_tags(form->playback_->titel_post.take().constData())); },
         Qt::QueuedConnection);
+}
+
+void TForm1::songzeile_zeigen()
+{
+    SongL->setText(playback_->song_text);
+    traytipp_setzen(playback_->song_text);
+    bitrateL->setText(playback_->bitrate_text);
 }

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "error.h"
 #include "file_name.h"
+#include "playback/playback_state.h"
 #include "state/pictures.h"
 #include "state/shown_text.h"
 
@@ -25,9 +26,9 @@ constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
 void TForm1::playbild_zeigen(const QString& name)
 {
     // The position timer shows "start" on every tick while stopped: only a change repaints.
-    if (name == playbild)
+    if (name == playback_->playbild)
         return;
-    playbild = name;
+    playback_->playbild = name;
     PlayB->setIcon(bildIcon(name));
 }
 
@@ -35,57 +36,57 @@ void TForm1::playsong()
 {
     SetMasterMuteValue(false);
     const int i = songLB->currentRow();
-    if (i < 0 || i >= dateinamenLB.size() || i >= LautLB.size())
+    if (!playlist().vollstaendig(i))
         return;
-    const QString datei = dateinamenLB.at(i);
+    const QString datei = playlist().pfad(i);
     if (access(fileNameBytes(datei).constData(), F_OK) != 0)
         return;
-    songindex = i;
-    if (LautLB.at(i) == QLatin1String("x")) {
+    songindex_setzen(i);
+    if (playlist().laut(i) == QLatin1String("x")) {
         lauttimer->start();
         return;
     }
     radioT->stop();
     lauttimer->stop();
     radio_anhalten();
-    lautwert = strToInt(LautLB.at(i));
+    playback_->lautwert = strToInt(playlist().laut(i));
 
-    BASS_ChannelStop(songkanal);
-    BASS_StreamFree(songkanal);
+    BASS_ChannelStop(playback_->songkanal);
+    BASS_StreamFree(playback_->songkanal);
     // The song prepared to follow is already open and decoding.
-    songkanal = naechsten_nehmen(datei);
-    if (!songkanal)
-        songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    playback_->songkanal = naechsten_nehmen(datei);
+    if (!playback_->songkanal)
+        playback_->songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
     song_starten(i);
 }
 
 void TForm1::song_starten(int i)
 {
-    bass_kanal_play(songkanal, 0);
-    const std::uint64_t laenge = BASS_ChannelGetLength(songkanal);
-    songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);
+    bass_kanal_play(playback_->songkanal, Spielstatus::song);
+    const std::uint64_t laenge = BASS_ChannelGetLength(playback_->songkanal);
+    playback_->songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);
     trackTimer->start();
 
-    double sekunden = BASS_ChannelBytes2Seconds(songkanal, songlaenge);
+    double sekunden = BASS_ChannelBytes2Seconds(playback_->songkanal, playback_->songlaenge);
     if (!(sekunden > 0) || !std::isfinite(sekunden))
         sekunden = 0;
-    songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
-    const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(songkanal, BASS_FILEPOS_END);
-    bitrate_text = bitrate_als_text(dateilaenge == kEngineFailure ? 0 : dateilaenge, sekunden);
-    song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
-    SongL->setText(song_text);
-    traytipp_setzen(song_text);
-    bitrateL->setText(bitrate_text);
+    playback_->songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
+    const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(playback_->songkanal, BASS_FILEPOS_END);
+    playback_->bitrate_text = bitrate_als_text(dateilaenge == kEngineFailure ? 0 : dateilaenge, sekunden);
+    playback_->song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
+    SongL->setText(playback_->song_text);
+    traytipp_setzen(playback_->song_text);
+    bitrateL->setText(playback_->bitrate_text);
 }
 
-void TForm1::bass_kanal_play(std::uint32_t kanal, std::uint8_t status)
+void TForm1::bass_kanal_play(std::uint32_t kanal, Spielstatus status)
 {
-    spielstatus = status;
+    playback_->spielstatus = status;
     lautsetzen();
-    radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal, BASS_TAG_META)));
+    radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal(), BASS_TAG_META)));
     // Once per stream: every further sync would show each title once more.
-    if (radiokanal != titel_sync_kanal && BASS_ChannelSetSync(radiokanal, BASS_SYNC_META, 0, &TForm1::titel_sync, this))
-        titel_sync_kanal = radiokanal;
+    if (radiokanal() != playback_->titel_sync_kanal && BASS_ChannelSetSync(radiokanal(), BASS_SYNC_META, 0, &TForm1::titel_sync, this))
+        playback_->titel_sync_kanal = radiokanal();
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));
     naechsten_planen();
@@ -93,51 +94,51 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, std::uint8_t status)
 
 void TForm1::trackTimerTimer()
 {
-    if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_STOPPED) {
+    if (BASS_ChannelIsActive(playback_->songkanal) == BASS_ACTIVE_STOPPED) {
         // Normally taken over when the song's end is heard; this is the timer's own look.
         if (naechsten_uebernehmen())
             return;
-        spielstatus = 1;
+        playback_->spielstatus = Spielstatus::nichts;
         playbild_zeigen(QStringLiteral("start"));
-        if (songindex < songLB->count() - 1)
+        if (songindex() < songLB->count() - 1)
             nextsong();
         return;
     }
     naechsten_vorbereiten();
-    if (schieben)
+    if (playback_->schieben)
         return;
-    const std::uint64_t p = BASS_ChannelGetPosition(songkanal);
+    const std::uint64_t p = BASS_ChannelGetPosition(playback_->songkanal);
     if (p == kEngineFailure)
         return;
     const std::int64_t pos = static_cast<std::int64_t>(p);
     std::int64_t wert = 0;
-    if (spielstatus == 0) {
-        if (songlaenge > 0)
-            wert = pos * 1000 / std::int64_t{songlaenge};
-    } else if (schluss_laenge > 0) {
-        wert = (pos - std::int64_t{schluss_start}) * 1000 / std::int64_t{schluss_laenge};
+    if (playback_->spielstatus == Spielstatus::song) {
+        if (playback_->songlaenge > 0)
+            wert = pos * 1000 / std::int64_t{playback_->songlaenge};
+    } else if (playback_->schluss_laenge > 0) {
+        wert = (pos - std::int64_t{playback_->schluss_start}) * 1000 / std::int64_t{playback_->schluss_laenge};
     }
     posTB->setValue(static_cast<int>(std::clamp<std::int64_t>(wert, posTB->minimum(), posTB->maximum())));
 }
 
 void TForm1::PlayBClick()
 {
-    if (!radiomodus) {
-        SetMasterMuteValue(stumm);
+    if (!radiomodus()) {
+        SetMasterMuteValue(playback_->stumm);
         radio_anhalten();
-        if (BASS_ChannelIsActive(songkanal) == BASS_ACTIVE_PLAYING) {
+        if (BASS_ChannelIsActive(playback_->songkanal) == BASS_ACTIVE_PLAYING) {
             mp3machpause();
             return;
         }
         stumm_schalten(false);
-        bass_kanal_play(songkanal, 0);
-        SongL->setText(song_text);
-        traytipp_setzen(song_text);
+        bass_kanal_play(playback_->songkanal, Spielstatus::song);
+        SongL->setText(playback_->song_text);
+        traytipp_setzen(playback_->song_text);
         trackTimer->start();
         return;
     }
-    if (BASS_ChannelIsActive(radiokanal) == BASS_ACTIVE_PLAYING) {
-        if (stumm)
+    if (BASS_ChannelIsActive(radiokanal()) == BASS_ACTIVE_PLAYING) {
+        if (playback_->stumm)
             SetMasterMuteValue(true);
         radioT->stop();
         radio_anhalten();
@@ -156,9 +157,9 @@ void TForm1::PlayBClick()
 
 void TForm1::mp3machpause()
 {
-    BASS_ChannelPause(songkanal);
+    BASS_ChannelPause(playback_->songkanal);
     playbild_zeigen(QStringLiteral("start"));
-    spielstatus = 1;
+    playback_->spielstatus = Spielstatus::nichts;
     trackTimer->stop();
     naechsten_planen();
 }
@@ -183,14 +184,20 @@ void TForm1::lastsong()
 
 void TForm1::vorBClick()
 {
-    if (spielstatus == 0)
+    if (playback_->spielstatus == Spielstatus::song)
         nextsong();
 }
 
 void TForm1::rueckBClick()
 {
-    if (spielstatus == 0)
+    if (playback_->spielstatus == Spielstatus::song)
         lastsong();
 }
 
 void TForm1::lauttimerTimer() { playsong(); }
+
+void TForm1::station_abspielen(std::uint32_t kanal)
+{
+    playback_->lautwert = 20;
+    bass_kanal_play(kanal, Spielstatus::radio);
+}

@@ -5,11 +5,13 @@
 #include "engine.h"
 #include "file_name.h"
 #include "levelling.h"
+#include "playback/playback_state.h"
 #include "textfile.h"
 
 #include <QListWidget>
 #include <QSlider>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <fcntl.h>
@@ -50,9 +52,9 @@ std::int64_t measureStretch(const QByteArray& path, std::int64_t offset, std::ui
 
 bool TForm1::lauttest(int row)
 {
-    if (row < 0 || row >= LautLB.size() || row >= dateinamenLB.size() || LautLB.at(row) != QLatin1String("x"))
+    if (playlist().laut(row) != QLatin1String("x"))
         return true;
-    const QString datei = dateinamenLB.at(row);
+    const QString datei = playlist().pfad(row);
     const QByteArray pfad = fileNameBytes(datei);
     const int fd = openRegularFile(datei);
     struct stat st {};
@@ -60,9 +62,7 @@ bool TForm1::lauttest(int row)
         if (fd >= 0)
             ::close(fd);
         // The song cannot be measured: it is not added.
-        delete songLB->takeItem(row);
-        dateinamenLB.removeAt(row);
-        LautLB.removeAt(row);
+        playlist_zeile_entfernen(row);
         return false;
     }
     const std::int64_t n = st.st_size / 5;
@@ -77,19 +77,19 @@ bool TForm1::lauttest(int row)
         std::uint32_t kanal = 0;
         ersteHaelfte.set_value(measureStretch(pfad, n, kanal) + measureStretch(pfad, 2 * n, kanal));
     });
-    std::int64_t summe = measureStretch(pfad, 3 * n, messkanal);
-    summe += measureStretch(pfad, 4 * n, messkanal);
+    std::int64_t summe = measureStretch(pfad, 3 * n, playback_->messkanal);
+    summe += measureStretch(pfad, 4 * n, playback_->messkanal);
     summe += ersteWerte.get();
-    LautLB[row] = QString::number(summe / 4);
+    playlist_laut_setzen(row, QString::number(summe / 4));
     return true;
 }
 
-void TForm1::lautsetzen() { BASS_SetVolume(levelling::outputVolume(lautstaerke, lautwert)); }
+void TForm1::lautsetzen() { BASS_SetVolume(levelling::outputVolume(playback_->lautstaerke, playback_->lautwert)); }
 
 void TForm1::volumeTBChange()
 {
-    lautstaerke = volumeTB->value();
-    if (spielstatus != 1)
+    playback_->lautstaerke = volumeTB->value();
+    if (playback_->spielstatus != Spielstatus::nichts)
         lautsetzen();
     naechsten_planen();  // the next song's volume follows the slider too
 }
@@ -108,10 +108,24 @@ void TForm1::lautermachen()
 
 void TForm1::radioLautTTimer()
 {
-    const std::uint32_t level = levelling::levelFromWord(BASS_ChannelGetLevel(radiokanal));
+    const std::uint32_t level = levelling::levelFromWord(BASS_ChannelGetLevel(radiokanal()));
     if (fenster_endet)
         return;
-    radiopegel = levelling::followLevel(radiopegel, level, radiolaut_schritte);
-    lautwert = levelling::stationLoudness(radiopegel);
+    playback_->radiopegel = levelling::followLevel(playback_->radiopegel, level, playback_->radiolaut_schritte);
+    playback_->lautwert = levelling::stationLoudness(playback_->radiopegel);
     lautsetzen();
+}
+
+void TForm1::lautstaerke_uebernehmen()
+{
+    // The slider keeps 20..100; its change event sets lautstaerke when it moves.
+    playback_->start_lautstaerke = BASS_GetVolume();
+    playback_->lautstaerke = playback_->start_lautstaerke;
+    volumeTB->setValue(playback_->start_lautstaerke);
+}
+
+void TForm1::radiopegel_verfolgen()
+{
+    radioLautT->start();
+    playback_->radiolaut_schritte = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "file_name.h"
+#include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
 
 #include <QCoreApplication>
@@ -32,30 +33,30 @@ void TForm1::baum_pfad_setzen(const QString& pfad)
 
 void TForm1::baum_knoten_merken()
 {
-    wurzel_knoten = ShellTreeView1->topNode();
-    ebenen_knoten.fill(wurzel_knoten);
+    playlist_->wurzel_knoten = ShellTreeView1->topNode();
+    playlist_->ebenen_knoten.fill(playlist_->wurzel_knoten);
 }
 
-void TForm1::baum_ebene_merken() { letzte_ebene = FolderTree::level(ShellTreeView1->firstVisibleNode()); }
+void TForm1::baum_ebene_merken() { playlist_->letzte_ebene = FolderTree::level(ShellTreeView1->firstVisibleNode()); }
 
 void TForm1::ShellTreeView1Change()
 {
-    aktueller_ordner = baum_pfad();
+    playlist_->aktueller_ordner = baum_pfad();
     const QModelIndex knoten = ShellTreeView1->selectedNode();
     const int n = FolderTree::level(knoten);
-    const bool gemerkt = n < int(ebenen_knoten.size());
-    if (gemerkt && n != letzte_ebene) {
-        auto& eintrag = ebenen_knoten[std::size_t(n)];
-        const bool kind_des_verlassenen = letzte_ebene >= 0 && letzte_ebene < int(ebenen_knoten.size())
-                                          && eintrag.parent() == ebenen_knoten[std::size_t(letzte_ebene)];
+    const bool gemerkt = n < int(playlist_->ebenen_knoten.size());
+    if (gemerkt && n != playlist_->letzte_ebene) {
+        auto& eintrag = playlist_->ebenen_knoten[std::size_t(n)];
+        const bool kind_des_verlassenen = playlist_->letzte_ebene >= 0 && playlist_->letzte_ebene < int(playlist_->ebenen_knoten.size())
+                                          && eintrag.parent() == playlist_->ebenen_knoten[std::size_t(playlist_->letzte_ebene)];
         if (!kind_des_verlassenen)
-            eintrag = wurzel_knoten;
-        if (!baum_pfeiltaste && eintrag != wurzel_knoten)
+            eintrag = playlist_->wurzel_knoten;
+        if (!playlist_->baum_pfeiltaste && eintrag != playlist_->wurzel_knoten)
             ShellTreeView1->selectNode(eintrag);
     }
-    letzte_ebene = n;
+    playlist_->letzte_ebene = n;
     if (gemerkt)
-        ebenen_knoten[std::size_t(n)] = ShellTreeView1->selectedNode();
+        playlist_->ebenen_knoten[std::size_t(n)] = ShellTreeView1->selectedNode();
     FileList1->setDirectory(baum_pfad());
 }
 
@@ -63,7 +64,7 @@ void TForm1::ShellTreeView1Click() { FileList1->setDirectory(baum_pfad()); }
 
 void TForm1::ShellTreeView1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    baum_pfeiltaste = false;
+    playlist_->baum_pfeiltaste = false;
     if (FileList1->count() == 0)
         return;
     switch (key) {
@@ -74,7 +75,7 @@ void TForm1::ShellTreeView1KeyDown(int key, Qt::KeyboardModifiers)
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        baum_pfeiltaste = true;
+        playlist_->baum_pfeiltaste = true;
         break;
     case Qt::Key_Right:
         if (!ShellTreeView1->hasChildFolders(ShellTreeView1->selectedNode())) {
@@ -140,3 +141,7 @@ void TForm1::dateiliste_sortieren()
     FileList1->sortBy(FileList::SortKey::Date);
     FileList1->sortBy(FileList::SortKey::Name);
 }
+
+QString TForm1::aktueller_ordner() const { return playlist_->aktueller_ordner; }
+
+void TForm1::aktueller_ordner_setzen(const QString& ordner) { playlist_->aktueller_ordner = ordner; }

@@ -1,15 +1,11 @@
-// Editing the playlist: emptying it, removing a row and moving a row. The three lists
-// songLB, dateinamenLB and LautLB change together.
+// Editing the playlist: emptying it, removing a row and moving a row, and what the playlist
+// offers the other parts of the player. Its rows change only through PlaylistRows.
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "playlist/playlist_state.h"
 
 #include <QListWidget>
-
-namespace {
-// A row whose loudness row is not there yet belongs to a song still being added.
-bool rowComplete(const QStringList& lautLB, int row) { return row < lautLB.size(); }
-}  // namespace
 
 int TForm1::playlist_zeilen() const { return songLB->count(); }
 
@@ -25,16 +21,13 @@ void TForm1::playlist_zeile_waehlen(int row)
 
 void TForm1::playlist_listen_leeren()
 {
-    songLB->clear();
-    dateinamenLB.clear();
-    LautLB.clear();
-    playlist_pfade.clear();
+    playlist_->zeilen.leeren();
     playlist_zeile_waehlen(-1);
 }
 
 void TForm1::leerenBClick()
 {
-    if (radiomodus) {
+    if (radiomodus()) {
         radioCBDblClick();
         return;
     }
@@ -43,34 +36,34 @@ void TForm1::leerenBClick()
 
 void TForm1::song_aus_listen_entfernen()
 {
-    const int r = zeilen_index;
-    if (r < 0 || r >= songLB->count() || !rowComplete(LautLB, r))
+    const int r = playlist_->zeilen_index;
+    if (!playlist_->zeilen.vollstaendig(r) || r >= songLB->count())
         return;
-    if (r == songindex)
+    if (r == playlist_->songindex)
         nextsong();
-    delete songLB->takeItem(r);
-    playlist_pfade.remove(dateinamenLB.takeAt(r));
-    LautLB.removeAt(r);
+    playlist_->zeilen.entfernen(r);
     if (songLB->count() == 0) {
-        BASS_ChannelStop(songkanal);
+        BASS_ChannelStop(songkanal());
         return;
     }
-    if (r <= songindex)
-        --songindex;
-    playlist_zeile_waehlen(songindex);
-    if (songindex == songLB->count() - 1 && r > songindex)
+    if (r <= playlist_->songindex)
+        --playlist_->songindex;
+    playlist_zeile_waehlen(playlist_->songindex);
+    if (playlist_->songindex == songLB->count() - 1 && r > playlist_->songindex)
         playsong();
 }
 
 bool TForm1::zeile_verschieben(int von, int nach)
 {
-    const int rows = songLB->count();
-    if (von < 0 || von >= rows || nach < 0 || nach >= rows)
-        return false;
-    if (!rowComplete(LautLB, von) || !rowComplete(LautLB, nach))
-        return false;
-    songLB->insertItem(nach, songLB->takeItem(von));
-    dateinamenLB.move(von, nach);
-    LautLB.move(von, nach);
-    return true;
+    return playlist_->zeilen.verschieben(von, nach);
 }
+
+const PlaylistRows& TForm1::playlist() const { return playlist_->zeilen; }
+
+int TForm1::songindex() const { return playlist_->songindex; }
+
+void TForm1::songindex_setzen(int row) { playlist_->songindex = row; }
+
+void TForm1::playlist_laut_setzen(int row, const QString& wert) { playlist_->zeilen.laut_setzen(row, wert); }
+
+void TForm1::playlist_zeile_entfernen(int row) { playlist_->zeilen.entfernen(row); }

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "file_name.h"
+#include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
 #include "textfile.h"
 
@@ -46,10 +47,10 @@ void TForm1::SLspeichernClick() { playfileschreiben(); }
 // start next time. Empty when the dialog was cancelled.
 QString TForm1::playlist_waehlen(bool speichern)
 {
-    const QString datei = playlist_dialog(speichern, playlist_ordner, playlist_datei);
+    const QString datei = playlist_dialog(speichern, playlist_->playlist_ordner, playlist_->playlist_datei);
     if (!datei.isEmpty()) {
-        playlist_datei = datei;
-        playlist_ordner = folderOf(datei);
+        playlist_->playlist_datei = datei;
+        playlist_->playlist_ordner = folderOf(datei);
     }
     return datei;
 }
@@ -65,7 +66,7 @@ void TForm1::playfileladen()
         if (bytes.isEmpty())
             continue;
         const QString zeile = fileNameText(bytes);
-        const QString pfad = resolveLine(zeile, playlist_ordner);
+        const QString pfad = resolveLine(zeile, playlist_->playlist_ordner);
         if (opensForReading(pfad))
             neuen_song_eintragen(pfad);
         else
@@ -81,7 +82,11 @@ void TForm1::playfileschreiben()
     if (datei.isEmpty())
         return;
     QList<QByteArray> zeilen;
-    for (int row = 0; row < songLB->count() && row < dateinamenLB.size(); ++row)
-        zeilen.append(fileNameBytes(dateinamenLB.at(row)));
+    for (const QString& pfad : playlist_->zeilen.pfade())
+        zeilen.append(fileNameBytes(pfad));
     writeTextFileAtomically(datei, zeilen);
 }
+
+QString TForm1::playlist_ordner() const { return playlist_->playlist_ordner; }
+
+void TForm1::playlist_ordner_setzen(const QString& ordner) { playlist_->playlist_ordner = ordner; }

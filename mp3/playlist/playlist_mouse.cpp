@@ -2,6 +2,7 @@
 // the yellow label that shows a name too long for the list.
 #include "state/TForm1.h"
 
+#include "playlist/playlist_state.h"
 #include "state/shown_text.h"
 
 #include <QFontMetrics>
@@ -37,20 +38,20 @@ int widthForText(const QLineEdit* edit, const QString& text)
 
 void TForm1::songLBMouseDown(int, int y)
 {
-    zieh_index = songLB->currentRow();
-    zieh_y = y;
+    playlist_->zieh_index = songLB->currentRow();
+    playlist_->zieh_y = y;
 }
 
 void TForm1::songLBMouseMove(Qt::MouseButtons buttons, int x, int y)
 {
-    zeilen_index = topVisibleRow(songLB) + y / kRowHeight;
+    playlist_->zeilen_index = topVisibleRow(songLB) + y / kRowHeight;
     if (buttons & Qt::LeftButton)
         return;
-    if (zeilen_index < 0 || zeilen_index >= songLB->count()) {
+    if (playlist_->zeilen_index < 0 || playlist_->zeilen_index >= songLB->count()) {
         Hilfsanzeige->hide();
         return;
     }
-    const QString text = songLB->item(zeilen_index)->text();
+    const QString text = songLB->item(playlist_->zeilen_index)->text();
     const int w = int(text.size()) * kLabelFontHeight / 2;
     const int width = songLB->width();
     const bool zeigen = y < songLB->height() - 9 && x >= 10 && x <= width - 10 && y >= 4 && w >= width;
@@ -71,10 +72,10 @@ void TForm1::songLBMouseUp(int x, int y)
 {
     if (x < 2 || x > songLB->width() - 2) {
         song_aus_listen_entfernen();
-    } else if (y == zieh_y) {
+    } else if (y == playlist_->zieh_y) {
         playsong();
-    } else if (zeile_verschieben(zieh_index, zeilen_index)) {
-        playlist_zeile_waehlen(songindex);
+    } else if (zeile_verschieben(playlist_->zieh_index, playlist_->zeilen_index)) {
+        playlist_zeile_waehlen(playlist_->songindex);
     }
 }
 
@@ -94,4 +95,13 @@ bool TForm1::songLBKeyDown(int key, Qt::KeyboardModifiers)
     default:
         return false;
     }
+}
+
+void TForm1::entfernen_taste(bool datei_loeschen)
+{
+    playlist_->zeilen_index = songLB->currentRow();
+    if (datei_loeschen && playlist_->loesch_index >= 0)
+        loesche(playlist_->zeilen_index);
+    else
+        song_aus_listen_entfernen();
 }

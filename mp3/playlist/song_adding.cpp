@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "file_name.h"
+#include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
 
 #include <QCoreApplication>
@@ -19,19 +20,15 @@ void TForm1::neuen_song_eintragen(const QString& pfad)
 {
     if (pfad.isEmpty())
         return;
-    // Another part of the player may have emptied or shortened the lists directly.
-    if (playlist_pfade.size() != dateinamenLB.size())
-        playlist_pfade = QSet<QString>(dateinamenLB.begin(), dateinamenLB.end());
-    if (!playlist_pfade.contains(pfad)) {
-        dateinamenLB.append(pfad);
-        playlist_pfade.insert(pfad);
-        songLB->addItem(anzeigename(pfad));
+    PlaylistRows& zeilen = playlist_->zeilen;
+    if (!zeilen.enthaelt(pfad)) {
+        zeilen.anhaengen(pfad, anzeigename(pfad));
         neue_zeile_zeigen();
         if (lautanpassenCB->isChecked()) {
-            LautLB.append(QStringLiteral("x"));
-            lauttest(int(LautLB.size()) - 1);
+            zeilen.laut_anhaengen(QStringLiteral("x"));
+            lauttest(int(zeilen.lautwerte().size()) - 1);
         } else {
-            LautLB.append(QStringLiteral("30"));
+            zeilen.laut_anhaengen(QStringLiteral("30"));
         }
     }
     neuen_song_starten();
@@ -42,22 +39,22 @@ void TForm1::neuen_song_eintragen(const QString& pfad)
 void TForm1::neue_zeile_zeigen()
 {
     constexpr int kFrameMs = 16;
-    const bool zeichnen = !playlist_gezeichnet.isValid() || playlist_gezeichnet.elapsed() >= kFrameMs
+    const bool zeichnen = !playlist_->playlist_gezeichnet.isValid() || playlist_->playlist_gezeichnet.elapsed() >= kFrameMs
                           || lautanpassenCB->isChecked();
     if (!zeichnen)
         songLB->setUpdatesEnabled(false);
     QCoreApplication::processEvents();
     if (zeichnen)
-        playlist_gezeichnet.start();
+        playlist_->playlist_gezeichnet.start();
     else
         songLB->setUpdatesEnabled(true);
 }
 
 void TForm1::neuen_song_starten()
 {
-    if (spielstatus != 1 && spielstatus != 2)
+    if (spielstatus() != Spielstatus::nichts && spielstatus() != Spielstatus::radio)
         return;
-    if (radiomodus)
+    if (radiomodus())
         dasRadioBClick();
     playlist_zeile_waehlen(songLB->count() - 1);
     playsong();

@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "file_name.h"
+#include "playlist/playlist_state.h"
 #include "state/shown_text.h"
 
 #include <QLabel>
@@ -15,15 +16,15 @@
 
 void TForm1::loesche(int row)
 {
-    if (row < 0 || row >= songLB->count() || row >= dateinamenLB.size())
+    if (row < 0 || row >= songLB->count() || row >= playlist_->zeilen.pfade().size())
         return;
-    loesch_index = row;
-    loesch_pfad = dateinamenLB.at(row);
-    loesch_name = songLB->item(row)->text();
+    playlist_->loesch_index = row;
+    playlist_->loesch_pfad = playlist_->zeilen.pfad(row);
+    playlist_->loesch_name = songLB->item(row)->text();
     loeschP->show();
     loeschP->raise();
     neinB->setFocus();
-    loeschL->setText(withoutBidiControls(loesch_name));
+    loeschL->setText(withoutBidiControls(playlist_->loesch_name));
 }
 
 void TForm1::neinBClick()
@@ -34,11 +35,11 @@ void TForm1::neinBClick()
 
 void TForm1::jaBClick()
 {
-    const QString pfad = loesch_pfad;
-    const QString name = loesch_name + QStringLiteral(".mp3");
-    const int row = int(dateinamenLB.indexOf(pfad));
+    const QString pfad = playlist_->loesch_pfad;
+    const QString name = playlist_->loesch_name + QStringLiteral(".mp3");
+    const int row = playlist_->zeilen.zeile_von(pfad);
     if (row >= 0) {
-        zeilen_index = row;
+        playlist_->zeilen_index = row;
         song_aus_listen_entfernen();
     }
     const QByteArray datei = fileNameBytes(pfad);
@@ -51,7 +52,7 @@ void TForm1::jaBClick()
     const int eintrag = FileList1->findPrefix(name);
     if (eintrag >= 0)
         FileList1->removeEntry(eintrag);
-    loesch_pfad.clear();
+    playlist_->loesch_pfad.clear();
     loeschP->hide();
     songLB->setFocus();
 }

@@ -2,6 +2,7 @@
 #include "state/TForm1.h"
 
 #include "list_selection.h"
+#include "radio/radio_state.h"
 
 #include <QFrame>
 #include <QListWidget>
@@ -10,10 +11,10 @@
 void TForm1::sendertitelLBClick()
 {
     const int i = selectedRow(sendertitelLB);
-    if (i < 0 || i >= senderfileLB.size())
+    if (i < 0 || i >= radio_->senderfileLB.size())
         return;
-    sender_url = senderfileLB.at(i);
-    sendername = sender_url;
+    radio_->sender_url = radio_->senderfileLB.at(i);
+    radio_->sendername = radio_->sender_url;
     radio_play();
 }
 
@@ -21,9 +22,21 @@ void TForm1::senderspeichernBClick()
 {
     radioCBDblClick();
     const int i = selectedRow(sendertitelLB);
-    if (i < 0 || i >= senderfileLB.size())
+    if (i < 0 || i >= radio_->senderfileLB.size())
         return;
-    radioRE->appendPlainText(sendertitelLB->item(i)->text() + QStringLiteral(" ; ") + senderfileLB.at(i));
+    radioRE->appendPlainText(sendertitelLB->item(i)->text() + QStringLiteral(" ; ") + radio_->senderfileLB.at(i));
 }
 
 void TForm1::senderlisteexitBClick() { senderP->hide(); }
+
+void TForm1::links_leeren()
+{
+    radio_->senderfileLB.clear();
+    sendertitelLB->clear();
+}
+
+void TForm1::link_eintragen(const QString& adresse, const QString& titel)
+{
+    radio_->senderfileLB.append(adresse);
+    sendertitelLB->addItem(titel);
+}

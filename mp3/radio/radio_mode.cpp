@@ -5,6 +5,7 @@
 #include "byte_text.h"
 #include "http_get.h"
 #include "list_selection.h"
+#include "radio/radio_state.h"
 #include "state/shown_text.h"
 #include "textfile.h"
 
@@ -28,25 +29,23 @@ QString TForm1::gewaehlter_sender() const
 void TForm1::MP3_Radio_umschalten(bool verbinden)
 {
     stumm_schalten(false);
-    if (radiomodus) {
+    if (radio_->radiomodus) {
         radioT->stop();
         radio_verbindung_abbrechen();
         radioLautT->stop();
         radiosenderLB->hide();
         dasRadioB->setText(QStringLiteral("Radio"));
-        radiomodus = false;
+        radio_->radiomodus = false;
         leerenB->setText(QStringLiteral("leeren"));
         PlayBClick();
-        SongL->setText(song_text);
-        traytipp_setzen(song_text);
-        bitrateL->setText(bitrate_text);
+        songzeile_zeigen();
         return;
     }
     radiosenderLB->show();
     if (verbinden)
         radiosenderLBClick();
     dasRadioB->setText(QStringLiteral("MP3"));
-    radiomodus = true;
+    radio_->radiomodus = true;
     leerenB->setText(QStringLiteral("Senderliste"));
 }
 
@@ -55,29 +54,31 @@ void TForm1::dasRadioBClick() { MP3_Radio_umschalten(true); }
 void TForm1::radiosenderLBClick()
 {
     SetMasterMuteValue(false);
-    verbindungsversuche = 0;
+    radio_->verbindungsversuche = 0;
     const int i = gewaehlte_zeile();
     playbild_zeigen(QStringLiteral("start"));
     QCoreApplication::processEvents();
-    if (i < 0 || i >= radioLB.size())
+    if (i < 0 || i >= radio_->radioLB.size())
         return;
     SongL->setText(QStringLiteral("verbinde.."));
-    sendername = radiosenderLB->item(i)->text();
-    sender_url = displayText(radioLB.at(i));
+    radio_->sendername = radiosenderLB->item(i)->text();
+    radio_->sender_url = displayText(radio_->radioLB.at(i));
     radio_verbindung_abbrechen();
-    const qsizetype punkt = sender_url.lastIndexOf(u'.');
-    if (punkt >= 0 && sender_url.mid(punkt).toUpper() == QStringLiteral(".M3U"))
-        m3u_holen(sender_url);
+    const qsizetype punkt = radio_->sender_url.lastIndexOf(u'.');
+    if (punkt >= 0 && radio_->sender_url.mid(punkt).toUpper() == QStringLiteral(".M3U"))
+        m3u_holen(radio_->sender_url);
     else
         radio_play();
 }
 
 QString TForm1::download_datei(const QString& name) const
 {
-    if (!download_ordner)
-        download_ordner = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mp3-XXXXXX"));
-    return download_ordner->filePath(name);
+    if (!radio_->download_ordner)
+        radio_->download_ordner = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mp3-XXXXXX"));
+    return radio_->download_ordner->filePath(name);
 }
+
+void TForm1::downloads_entfernen() { radio_->download_ordner.reset(); }
 
 void TForm1::m3u_holen(const QString& adresse)
 {
@@ -92,8 +93,8 @@ void TForm1::HTTPGet1DoneFile(const QString& datei, qint64)
     if (!m3u.open(datei))
         return;
     m3u.readLine();
-    sender_url = displayText(m3u.readLine());
-    sendername = gewaehlter_sender();
+    radio_->sender_url = displayText(m3u.readLine());
+    radio_->sendername = gewaehlter_sender();
     QFile::remove(datei);  // its content is already read
     radio_play();
 }
@@ -103,3 +104,11 @@ void TForm1::HTTPGet1Error()
     QFile::remove(HTTPGet1->fileName());
     SongL->setText(withoutBidiControls(QStringLiteral("Radio: ") + gewaehlter_sender() + QStringLiteral(": nicht gefunden")));
 }
+
+bool TForm1::radiomodus() const { return radio_->radiomodus; }
+
+std::uint32_t TForm1::radiokanal() const { return radio_->radiokanal; }
+
+QString TForm1::sendername() const { return radio_->sendername; }
+
+QString TForm1::sender_url() const { return radio_->sender_url; }

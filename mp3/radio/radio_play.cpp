@@ -2,6 +2,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "radio/radio_state.h"
 #include "state/shown_text.h"
 #include "error.h"
 
@@ -21,8 +22,8 @@ void TForm1::radio_play()
     if (!radioT->isActive())
         radioT->start();
     radio_verbindung_abbrechen();
-    const QByteArray adresse = sender_url.toUtf8();
-    radio_wartend = BASS_StreamConnectURL(adresse.constData(), BASS_STREAM_STATUS, &TForm1::radio_bereit, this);
+    const QByteArray adresse = radio_->sender_url.toUtf8();
+    radio_->radio_wartend = BASS_StreamConnectURL(adresse.constData(), BASS_STREAM_STATUS, &TForm1::radio_bereit, this);
 }
 
 void TForm1::radio_bereit(std::uint32_t kanal, bool ok, void* user)
@@ -36,7 +37,7 @@ void TForm1::radio_bereit(std::uint32_t kanal, bool ok, void* user)
 void TForm1::radio_verbindung_abbrechen()
 {
     // Freeing it closes its connection; a result already posted no longer matches.
-    const std::uint32_t kanal = std::exchange(radio_wartend, 0);
+    const std::uint32_t kanal = std::exchange(radio_->radio_wartend, 0);
     if (kanal != 0)
         BASS_StreamFree(kanal);
 }
@@ -44,55 +45,53 @@ void TForm1::radio_verbindung_abbrechen()
 void TForm1::radio_anhalten()
 {
     radio_verbindung_abbrechen();
-    BASS_ChannelStop(radiokanal);
+    BASS_ChannelStop(radio_->radiokanal);
 }
 
 void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
 {
-    if (kanal == 0 || kanal != radio_wartend)
+    if (kanal == 0 || kanal != radio_->radio_wartend)
         return;  // dropped meanwhile, and already freed
-    radio_wartend = 0;
+    radio_->radio_wartend = 0;
     if (!ok) {
         BASS_StreamFree(kanal);
         return;  // the watchdog takes over
     }
     bitrateL->setText(QStringLiteral("- "));
-    verbindungsversuche = 0;
+    radio_->verbindungsversuche = 0;
     radioT->setInterval(kWatching);
     QCoreApplication::processEvents();
     // After an engine restart the old handle is stale and these calls do nothing; otherwise
     // the previous stream (also a stalled one) must not play on beside the new one.
-    BASS_ChannelStop(radiokanal);
-    BASS_StreamFree(radiokanal);
-    radiokanal = kanal;
+    BASS_ChannelStop(radio_->radiokanal);
+    BASS_StreamFree(radio_->radiokanal);
+    radio_->radiokanal = kanal;
     mp3machpause();
-    lautwert = 20;
-    bass_kanal_play(radiokanal, 2);
-    verbindungsproblem = false;
+    station_abspielen(radio_->radiokanal);
+    radio_->verbindungsproblem = false;
     radioLautT->stop();
     if (lautanpassenCB->isChecked()) {
-        radioLautT->start();
-        radiolaut_schritte = 0;
+        radiopegel_verfolgen();
     }
 }
 
 void TForm1::radioTTimer()
 {
     // A connection under way is waited for, as its result decides what the watchdog sees.
-    if (radio_wartend != 0)
+    if (radio_->radio_wartend != 0)
         return;
-    if (verbindungsproblem) {
-        ++verbindungsversuche;
-        bitrateL->setText(QString::number(verbindungsversuche));
+    if (radio_->verbindungsproblem) {
+        ++radio_->verbindungsversuche;
+        bitrateL->setText(QString::number(radio_->verbindungsversuche));
         BASS_Free();
         if (env.soundOutput)
             BASS_Init(-1, 44100, 0, this, nullptr);
         radio_play();
         return;
     }
-    if (BASS_ChannelIsActive(radiokanal) != BASS_ACTIVE_PLAYING) {
-        verbindungsproblem = true;
+    if (BASS_ChannelIsActive(radio_->radiokanal) != BASS_ACTIVE_PLAYING) {
+        radio_->verbindungsproblem = true;
         radioT->setInterval(kReconnecting);
-        SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + sendername));
+        SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "byte_text.h"
 #include "http_get.h"
+#include "radio/radio_state.h"
 #include "textfile.h"
 
 #include <QFile>
@@ -69,18 +70,18 @@ void TForm1::editorzeile_anhaengen(const QByteArray& name, const QByteArray& adr
     for (const QByteArray& teil : {trimSpaces(name), trimSpaces(adresse)}) {
         const QString text = displayText(teil);
         if (text.toUtf8() != teil)
-            editor_texte.append({text, teil});
+            radio_->editor_texte.append({text, teil});
     }
     const QString zeile = displayText(name) + kTrenner + displayText(adresse);
     const QByteArray bytes = name + kTrenner.toLatin1() + adresse;
     if (zeile.toUtf8() != bytes)
-        editor_zeilen.insert(zeile, bytes);
+        radio_->editor_zeilen.insert(zeile, bytes);
     radioRE->appendPlainText(zeile);
 }
 
 QByteArray TForm1::editor_bytes(const QString& text) const
 {
-    for (const auto& [gezeigt, bytes] : editor_texte)
+    for (const auto& [gezeigt, bytes] : radio_->editor_texte)
         if (gezeigt == text)
             return bytes;
     return text.toUtf8();
@@ -91,10 +92,10 @@ void TForm1::radioCBDblClick()
     radioPanel->show();
     radiosenderLB->hide();
     radioRE->clear();
-    editor_texte.clear();
-    editor_zeilen.clear();
+    radio_->editor_texte.clear();
+    radio_->editor_zeilen.clear();
     for (int i = 0; i < radiosenderLB->count(); ++i)
-        editorzeile_anhaengen(sendername_bytes(i), radioLB.value(i));
+        editorzeile_anhaengen(sendername_bytes(i), radio_->radioLB.value(i));
 }
 
 void TForm1::radiolisteexitBClick()
@@ -108,13 +109,13 @@ void TForm1::radiolistesaveBClick()
 {
     senderlisteexitBClick();
     radiosenderLB->clear();
-    radioLB.clear();
+    radio_->radioLB.clear();
     for (QTextBlock zeile = radioRE->document()->begin(); zeile.isValid(); zeile = zeile.next()) {
         if (zeile.text().isEmpty())
             continue;
         // A line as it was shown keeps its bytes, whatever its name holds.
-        const auto unveraendert = editor_zeilen.constFind(zeile.text());
-        if (unveraendert != editor_zeilen.cend()) {
+        const auto unveraendert = radio_->editor_zeilen.constFind(zeile.text());
+        if (unveraendert != radio_->editor_zeilen.cend()) {
             QByteArray name;
             QByteArray adresse;
             splitBytes(*unveraendert, name, adresse);

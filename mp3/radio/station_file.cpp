@@ -3,6 +3,7 @@
 
 #include "byte_text.h"
 #include "error.h"
+#include "radio/radio_state.h"
 #include "textfile.h"
 
 #include <QListWidget>
@@ -17,7 +18,7 @@ void TForm1::sender_anhaengen(const QByteArray& name, const QByteArray& adresse)
     auto* item = new QListWidgetItem(displayText(name));
     item->setData(Qt::UserRole, name);
     radiosenderLB->addItem(item);
-    radioLB.append(adresse);
+    radio_->radioLB.append(adresse);
 }
 
 QByteArray TForm1::sendername_bytes(int row) const
@@ -43,10 +44,10 @@ void TForm1::lesesender()
 void TForm1::schreibesender()
 {
     QList<QByteArray> zeilen;
-    zeilen.reserve(2 * radioLB.size());
+    zeilen.reserve(2 * radio_->radioLB.size());
     for (int i = 0; i < radiosenderLB->count(); ++i) {
         zeilen.append(sendername_bytes(i));
-        zeilen.append(radioLB.value(i));
+        zeilen.append(radio_->radioLB.value(i));
     }
     writeTextFileAtomically(senderdatei(programm_ordner), zeilen);
 }

@@ -6,6 +6,7 @@
 #include "error.h"
 #include "shell/hotkeys.h"
 #include "shell/portal_shortcuts.h"
+#include "shell/shell_state.h"
 
 #include <QDBusConnection>
 #include <QTimer>
@@ -18,29 +19,29 @@ constexpr std::uint32_t kScrollLock = 0xff14;
 
 void TForm1::hotkeys_registrieren()
 {
-    hotkeys = new HotKeys([this](std::uint32_t id) { guarded([&] { WMHotKey(id); }); }, this);
-    hotkey_play = hotkeys->add("MyHotKey_play", kPause);
-    hotkey_leiser = hotkeys->add("MyHotKey_leiser", kPrint);
-    hotkey_lauter = hotkeys->add("MyHotKey_lauter", kScrollLock);
-    if (hotkey_play == 0 && hotkey_leiser == 0 && hotkey_lauter == 0)
+    shell_->hotkeys = new HotKeys([this](std::uint32_t id) { guarded([&] { WMHotKey(id); }); }, this);
+    shell_->hotkey_play = shell_->hotkeys->add("MyHotKey_play", kPause);
+    shell_->hotkey_leiser = shell_->hotkeys->add("MyHotKey_leiser", kPrint);
+    shell_->hotkey_lauter = shell_->hotkeys->add("MyHotKey_lauter", kScrollLock);
+    if (shell_->hotkey_play == 0 && shell_->hotkey_leiser == 0 && shell_->hotkey_lauter == 0)
         portal_hotkeys_anmelden(QDBusConnection::sessionBus());
 }
 
 // The portal's shortcuts get the player's own identifiers; no X11 atom exists to clash.
 void TForm1::portal_hotkeys_anmelden(const QDBusConnection& bus)
 {
-    hotkey_play = 1;
-    hotkey_leiser = 2;
-    hotkey_lauter = 3;
+    shell_->hotkey_play = 1;
+    shell_->hotkey_leiser = 2;
+    shell_->hotkey_lauter = 3;
     const QList<PortalShortcuts::Shortcut> tasten{
         {QStringLiteral("play"), QStringLiteral("Abspielen / Pause, zweimal: stumm"), QStringLiteral("Pause")},
         {QStringLiteral("leiser"), QStringLiteral("Leiser"), QStringLiteral("Print")},
         {QStringLiteral("lauter"), QStringLiteral("Lauter"), QStringLiteral("Scroll_Lock")},
     };
-    portal_hotkeys = new PortalShortcuts(bus, tasten, [this](const QString& name) {
-        const std::uint32_t id = name == QLatin1String("play") ? hotkey_play
-            : name == QLatin1String("leiser")                ? hotkey_leiser
-            : name == QLatin1String("lauter")                ? hotkey_lauter
+    shell_->portal_hotkeys = new PortalShortcuts(bus, tasten, [this](const QString& name) {
+        const std::uint32_t id = name == QLatin1String("play") ? shell_->hotkey_play
+            : name == QLatin1String("leiser")                ? shell_->hotkey_leiser
+            : name == QLatin1String("lauter")                ? shell_->hotkey_lauter
                                                               : 0;
         guarded([&] { WMHotKey(id); });
     }, this);
@@ -48,26 +49,21 @@ void TForm1::portal_hotkeys_anmelden(const QDBusConnection& bus)
 
 void TForm1::hotkeys_freigeben()
 {
-    delete hotkeys;
-    hotkeys = nullptr;
-    delete portal_hotkeys;
-    portal_hotkeys = nullptr;
+    delete shell_->hotkeys;
+    shell_->hotkeys = nullptr;
+    delete shell_->portal_hotkeys;
+    shell_->portal_hotkeys = nullptr;
 }
 
 void TForm1::WMHotKey(std::uint32_t id)
 {
     if (id == 0)
         return;
-    if (id == hotkey_play) {
-        if (mute_timer->isActive()) {
-            stumm = true;
-        } else {
-            mute_timer->start();
-            stumm = false;
-        }
-    } else if (id == hotkey_leiser) {
+    if (id == shell_->hotkey_play) {
+        playtaste_gedrueckt();
+    } else if (id == shell_->hotkey_leiser) {
         leisermachen();
-    } else if (id == hotkey_lauter) {
+    } else if (id == shell_->hotkey_lauter) {
         lautermachen();
     }
 }

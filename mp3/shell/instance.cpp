@@ -5,13 +5,14 @@
 #include "error.h"
 #include "shell/instance_lock.h"
 #include "shell/instance_server.h"
+#include "shell/shell_state.h"
 
 #include <QLineEdit>
 
 void TForm1::instanzkanal_oeffnen()
 {
-    instanzkanal = new InstanceServer([this](const QString& text) { guarded([&] { WMCopyData(text); }); }, this);
-    instanzkanal->listen(env.instanceChannel);
+    shell_->instanzkanal = new InstanceServer([this](const QString& text) { guarded([&] { WMCopyData(text); }); }, this);
+    shell_->instanzkanal->listen(env.instanceChannel);
     // Starts that wait for the lock now find this player (or, when listening failed, one of
     // them becomes the player).
     InstanceLock::release(env.instanceLock);

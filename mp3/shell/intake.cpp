@@ -6,6 +6,7 @@
 #include "shell/link_list.h"
 #include "file_name.h"
 #include "shell/second_start.h"
+#include "shell/shell_state.h"
 
 #include <QDir>
 #include <QFrame>
@@ -60,8 +61,7 @@ void TForm1::eingabefeldEChange()
     int fehler = 0;
     if (!datei.open(text, &fehler))
         throw ioError(fehler);
-    senderfileLB.clear();
-    sendertitelLB->clear();
+    links_leeren();
     linkliste_lesen(datei, form == Listenform::pls, basisname(text));
     fenster_zeigen();
 }
@@ -96,12 +96,6 @@ void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& bas
     }
 }
 
-void TForm1::link_eintragen(const QString& adresse, const QString& titel)
-{
-    senderfileLB.append(adresse);
-    sendertitelLB->addItem(titel);
-}
-
 // The first link of a playlist plays at once, and the window switches to radio mode.
 void TForm1::erster_link_spielen(bool& erster_link)
 {
@@ -110,6 +104,32 @@ void TForm1::erster_link_spielen(bool& erster_link)
     erster_link = false;
     sendertitelLB->setCurrentRow(0);
     sendertitelLBClick();
-    if (!radiomodus)
+    if (!radiomodus())
         MP3_Radio_umschalten(false);
+}
+
+namespace {
+// The extension of a path's file name, from its last "." on, in upper case; empty when the
+// name has none.
+QString upperExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+        return {};
+    return path.mid(dot).toUpper();
+}
+}  // namespace
+
+void TForm1::startargument_merken()
+{
+    shell_->parameter = environment().arguments.value(0);
+    shell_->parameter_endung = upperExtension(shell_->parameter);
+}
+
+void TForm1::startargument_uebernehmen()
+{
+    if (!shell_->parameter_endung.isEmpty() && QStringLiteral(".MP3.PLS.M3U").contains(shell_->parameter_endung))
+        eingabefeldE->setText(shell_->parameter);
+    else if (shell_->radio_beim_start)
+        dasRadioBClick();
 }

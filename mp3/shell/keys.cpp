@@ -58,13 +58,9 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         PlayBClick();
         verbraucht = true;
     } else if (key == Qt::Key_Delete) {
-        if (spielstatus != 0)
+        if (spielstatus() != Spielstatus::song)
             return false;
-        zeilen_index = songLB->currentRow();
-        if (shift.testFlag(Qt::ShiftModifier) && loesch_index >= 0)
-            loesche(zeilen_index);
-        else
-            song_aus_listen_entfernen();
+        entfernen_taste(shift.testFlag(Qt::ShiftModifier));
     } else if (key == Qt::Key_A && shift.testFlag(Qt::ControlModifier)) {
         alle_eintragen(false);
     } else if (key == Qt::Key_Plus && numblock) {
@@ -73,14 +69,14 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         leisermachen();
     }
     const bool alt = shift.testFlag(Qt::AltModifier) || key == Qt::Key_Alt;
-    if (alt && spielstatus == 0)
+    if (alt && spielstatus() == Spielstatus::song)
         schlussspielen();
     return verbraucht;
 }
 
 void TForm1::FormKeyUp()
 {
-    if (spielstatus == 3)
+    if (spielstatus() == Spielstatus::schluss)
         schluss_loslassen();
 }
 

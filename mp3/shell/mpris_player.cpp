@@ -85,7 +85,7 @@ void MprisPlayerAdaptor::Stop()
     if (view.songPlaying())
         pressPlay();
     TForm1& form = service_->form();
-    if (view.songPaused() && BASS_ChannelSetPosition(form.songkanal, 0)) {
+    if (view.songPaused() && BASS_ChannelSetPosition(form.songkanal(), 0)) {
         form.posTB->setValue(0);
         view.noteStopped();
     }

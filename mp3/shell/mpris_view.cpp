@@ -65,66 +65,67 @@ QVariantMap mprisChangedProperties(const MprisSnapshot& before, const MprisSnaps
     return changed;
 }
 
-bool MprisView::songPlaying() const { return BASS_ChannelIsActive(form_.songkanal) == BASS_ACTIVE_PLAYING; }
+bool MprisView::songPlaying() const { return BASS_ChannelIsActive(form_.songkanal()) == BASS_ACTIVE_PLAYING; }
 
-bool MprisView::radioPlaying() const { return BASS_ChannelIsActive(form_.radiokanal) == BASS_ACTIVE_PLAYING; }
+bool MprisView::radioPlaying() const { return BASS_ChannelIsActive(form_.radiokanal()) == BASS_ACTIVE_PLAYING; }
 
 // In radio mode the Play button reconnects the station; a paused song waits for MP3 mode.
 bool MprisView::songPaused() const
 {
-    return !form_.radiomodus && BASS_ChannelIsActive(form_.songkanal) == BASS_ACTIVE_PAUSED;
+    return !form_.radiomodus() && BASS_ChannelIsActive(form_.songkanal()) == BASS_ACTIVE_PAUSED;
 }
 
-void MprisView::noteStopped() { stoppedSong_ = form_.songkanal; }
+void MprisView::noteStopped() { stoppedSong_ = form_.songkanal(); }
 
 bool MprisView::songStopped() const
 {
-    return stoppedSong_ != 0 && stoppedSong_ == form_.songkanal && songPaused() && BASS_ChannelGetPosition(form_.songkanal) == 0;
+    return stoppedSong_ != 0 && stoppedSong_ == form_.songkanal() && songPaused() && BASS_ChannelGetPosition(form_.songkanal()) == 0;
 }
 
 bool MprisView::canPlay() const
 {
-    if (form_.radiomodus)
+    if (form_.radiomodus())
         return form_.radiosenderLB->currentRow() >= 0;
     return songPlaying() || songPaused();
 }
 
-bool MprisView::canPause() const { return form_.radiomodus ? radioPlaying() : songPlaying(); }
+bool MprisView::canPause() const { return form_.radiomodus() ? radioPlaying() : songPlaying(); }
 
 bool MprisView::canSeek() const
 {
     // Schluss mode gives the slider another scale; a station has no place to move to.
-    return !radioPlaying() && (songPlaying() || songPaused()) && form_.spielstatus != 3 && form_.songlaenge > 0;
+    return !radioPlaying() && (songPlaying() || songPaused()) && form_.spielstatus() != Spielstatus::schluss && form_.songlaenge() > 0;
 }
 
 std::int64_t MprisView::positionUs() const
 {
     if (radioPlaying() || !(songPlaying() || songPaused()))
         return 0;
-    const std::uint64_t bytes = BASS_ChannelGetPosition(form_.songkanal);
-    return bytes == kEngineFailure ? 0 : microseconds(BASS_ChannelBytes2Seconds(form_.songkanal, bytes));
+    const std::uint64_t bytes = BASS_ChannelGetPosition(form_.songkanal());
+    return bytes == kEngineFailure ? 0 : microseconds(BASS_ChannelBytes2Seconds(form_.songkanal(), bytes));
 }
 
 MprisTrack MprisView::songTrack()
 {
-    if (form_.songkanal != songHandle_) {
-        songHandle_ = form_.songkanal;
-        const int row = form_.songindex;
-        const bool known = row >= 0 && row < form_.songLB->count() && row < form_.dateinamenLB.size();
-        songTitle_ = known ? form_.songLB->item(row)->text() : QString();
-        songPath_ = known ? form_.dateinamenLB.at(row) : QString();
+    if (form_.songkanal() != songHandle_) {
+        songHandle_ = form_.songkanal();
+        const int row = form_.songindex();
+        const PlaylistRows& zeilen = form_.playlist();
+        const bool known = row >= 0 && row < zeilen.count() && row < zeilen.pfade().size();
+        songTitle_ = known ? zeilen.text(row) : QString();
+        songPath_ = known ? zeilen.pfad(row) : QString();
     }
-    const double seconds = BASS_ChannelBytes2Seconds(form_.songkanal, form_.songlaenge);
+    const double seconds = BASS_ChannelBytes2Seconds(form_.songkanal(), form_.songlaenge());
     return MprisTrack{trackId("song", songHandle_), songTitle_, fileUrl(songPath_),
                       microseconds(seconds)};
 }
 
 MprisTrack MprisView::stationTrack() const
 {
-    QString title = TForm1::titel_aus_tags(BASS_ChannelGetTags(form_.radiokanal, BASS_TAG_META)).trimmed();
+    QString title = TForm1::titel_aus_tags(BASS_ChannelGetTags(form_.radiokanal(), BASS_TAG_META)).trimmed();
     if (title.isEmpty())
-        title = form_.sendername;
-    return MprisTrack{trackId("station", form_.radiokanal), title, form_.sender_url, 0};
+        title = form_.sendername();
+    return MprisTrack{trackId("station", form_.radiokanal()), title, form_.sender_url(), 0};
 }
 
 MprisSnapshot MprisView::snapshot()
@@ -140,8 +141,8 @@ MprisSnapshot MprisView::snapshot()
     else if (s.playbackStatus != QLatin1String("Stopped"))
         s.track = songTrack();
     const int row = form_.songLB->currentRow();
-    s.canGoNext = form_.spielstatus == 0 && row >= 0 && row < form_.songLB->count() - 1;
-    s.canGoPrevious = form_.spielstatus == 0 && row >= 1;
+    s.canGoNext = form_.spielstatus() == Spielstatus::song && row >= 0 && row < form_.songLB->count() - 1;
+    s.canGoPrevious = form_.spielstatus() == Spielstatus::song && row >= 1;
     s.canPlay = canPlay();
     s.canPause = canPause();
     s.canSeek = canSeek();

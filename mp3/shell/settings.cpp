@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "file_name.h"
+#include "shell/shell_state.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -41,49 +42,49 @@ void leere_ini_anlegen(const QString& pfad)
 
 bool TForm1::ini_zeile_lesen()
 {
-    ini_zeile = fileNameText(inidatei.readLine());
-    return !ini_zeile.isEmpty();
+    shell_->ini_zeile = fileNameText(shell_->inidatei.readLine());
+    return !shell_->ini_zeile.isEmpty();
 }
 
 void TForm1::leseini()
 {
-    einstellungen_gelesen = true;
+    shell_->einstellungen_gelesen = true;
     guarded([this] {
         int fehler = 0;
-        if (!inidatei.open(iniPfad(programm_ordner), &fehler)) {
+        if (!shell_->inidatei.open(iniPfad(programm_ordner), &fehler)) {
             leere_ini_anlegen(iniPfad(programm_ordner));
             return;
         }
         ini_lesen_zeilen();
     });
-    inidatei = TextFileReader();  // the file's data is let go in every case
+    shell_->inidatei = TextFileReader();  // the file's data is let go in every case
 }
 
 void TForm1::ini_lesen_zeilen()
 {
     if (ini_zeile_lesen())
-        aktueller_ordner = ini_zeile;
-    if (isFolder(aktueller_ordner)) {
-        baum_pfad_setzen(aktueller_ordner);
+        aktueller_ordner_setzen(shell_->ini_zeile);
+    if (isFolder(aktueller_ordner())) {
+        baum_pfad_setzen(aktueller_ordner());
         ShellTreeView1Click();
     }
-    baum_rollen(ini_zeile_lesen() ? ini_zeile : QString());
+    baum_rollen(ini_zeile_lesen() ? shell_->ini_zeile : QString());
     if (ini_zeile_lesen())
-        volumeTB->setValue(strToInt(ini_zeile));
+        volumeTB->setValue(strToInt(shell_->ini_zeile));
     if (ini_zeile_lesen())
-        lautanpassenCB->setChecked((strToInt(ini_zeile) & 0xFF) != 0);
+        lautanpassenCB->setChecked((strToInt(shell_->ini_zeile) & 0xFF) != 0);
     if (ini_zeile_lesen())
-        fenster_links = strToInt(ini_zeile);
+        shell_->fenster_links = strToInt(shell_->ini_zeile);
     if (ini_zeile_lesen())
-        fenster_oben = strToInt(ini_zeile);
+        shell_->fenster_oben = strToInt(shell_->ini_zeile);
     if (ini_zeile_lesen()) {
-        const int index = strToInt(ini_zeile);
+        const int index = strToInt(shell_->ini_zeile);
         radiosenderLB->setCurrentRow(index >= 0 && index < radiosenderLB->count() ? index : -1);
     }
-    if (ini_zeile_lesen() && (strToInt(ini_zeile) & 0xFF) == 1)
-        radio_beim_start = true;
+    if (ini_zeile_lesen() && (strToInt(shell_->ini_zeile) & 0xFF) == 1)
+        shell_->radio_beim_start = true;
     if (ini_zeile_lesen())
-        playlist_ordner = ini_zeile;
+        playlist_ordner_setzen(shell_->ini_zeile);
 }
 
 // Scrolls the tree so that the first of its shown items, from the top, whose caption equals
@@ -106,15 +107,22 @@ void TForm1::schreibeini()
     guarded([this] {
         const QPoint ort = fenster_position();
         writeTextFileAtomically(iniPfad(programm_ordner), {
-            fileNameBytes(aktueller_ordner),
+            fileNameBytes(aktueller_ordner()),
             beschriftung_von(ersterSichtbarer(ShellTreeView1)),
             zahl(volumeTB->value()),
             zahl(lautanpassenCB->isChecked() ? 1 : 0),
             zahl(ort.x()),
             zahl(ort.y()),
             zahl(radiosenderLB->currentRow()),
-            zahl(radiomodus ? 1 : 0),
-            fileNameBytes(playlist_ordner),
+            zahl(radiomodus() ? 1 : 0),
+            fileNameBytes(playlist_ordner()),
         });
     });
+}
+
+void TForm1::ini_beim_ende_schreiben()
+{
+    if (shell_->zweitstart || !shell_->einstellungen_gelesen)
+        return;
+    schreibeini();
 }

@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "shell/shell_dialogs.h"
+#include "shell/shell_state.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -20,8 +21,8 @@ void TForm1::exitBClick() { close(); }
 
 void TForm1::SongLMouseDown(QPoint p)
 {
-    maus_x = p.x();
-    maus_y = p.y();
+    shell_->maus_x = p.x();
+    shell_->maus_y = p.y();
     if (aufWayland() && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && windowHandle())
         windowHandle()->startSystemMove();
 }
@@ -29,14 +30,16 @@ void TForm1::SongLMouseDown(QPoint p)
 void TForm1::SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor)
 {
     if (buttons.testFlag(Qt::LeftButton) && !aufWayland())
-        move(cursor.x() - maus_x - kSongLLinks, cursor.y() - maus_y);
+        move(cursor.x() - shell_->maus_x - kSongLLinks, cursor.y() - shell_->maus_y);
 }
 
 // On Wayland the window's place is unknown to it; the last place the player knew stays.
 QPoint TForm1::fenster_position() const
 {
-    return aufWayland() ? QPoint(fenster_links, fenster_oben) : pos();
+    return aufWayland() ? QPoint(shell_->fenster_links, shell_->fenster_oben) : pos();
 }
+
+void TForm1::fenster_platzieren() { move(shell_->fenster_links, shell_->fenster_oben); }
 
 void TForm1::playlisteBClick() { menue_zeigen(PlaylisteMenu, pos() + kMenueVersatz); }
 

@@ -4,21 +4,17 @@
 #pragma once
 
 #include "form_environment.h"
+#include "play_state.h"
 #include "playlist/file_list.h"
-#include "playback/title_post.h"
+#include "playlist/playlist_rows.h"
 #include "playlist/folder_tree.h"
 #include "textfile.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QList>
-#include <QPersistentModelIndex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +41,11 @@ class PortalShortcuts;
 class QDBusConnection;
 class SerialWorker;
 class InstanceServer;
+struct MuteControl;
+struct PlaybackState;
+struct PlaylistState;
+struct RadioState;
+struct ShellState;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -60,11 +61,62 @@ public:
 
     const FormEnvironment& environment() const { return env; }
 
+    // ---- What each subsystem offers the others -----------------------------------------
+    // Playback.
+    Spielstatus spielstatus() const;
+    std::uint32_t songkanal() const;
+    std::uint32_t songlaenge() const;  // the song's length in bytes
+    std::int32_t start_lautstaerke() const;  // the output volume the player found at start
+    // Start-up: the output volume found becomes the slider's and the player's volume.
+    void lautstaerke_uebernehmen();
+    // Plays a connected station with the station's loudness.
+    void station_abspielen(std::uint32_t kanal);
+    // The level follower adjusts the station's volume from now on.
+    void radiopegel_verfolgen();
+    // Shows the song's title line, tray tip and bitrate again.
+    void songzeile_zeigen();
+    // The play hot key: a second press within the mute timer's time mutes.
+    void playtaste_gedrueckt();
+
+    // Playlist.
+    const PlaylistRows& playlist() const;
+    int songindex() const;  // the row of the song last started
+    void songindex_setzen(int row);
+    void playlist_laut_setzen(int row, const QString& wert);
+    void playlist_zeile_entfernen(int row);
+    // The Delete key: the selected row leaves the playlist, or with Shift its file is offered
+    // for deletion.
+    void entfernen_taste(bool datei_loeschen);
+    QString aktueller_ordner() const;  // the folder tree's folder as the settings keep it
+    void aktueller_ordner_setzen(const QString& ordner);
+    QString playlist_ordner() const;   // where the playlist dialogs open
+    void playlist_ordner_setzen(const QString& ordner);
+
+    // Radio.
+    bool radiomodus() const;
+    std::uint32_t radiokanal() const;
+    QString sendername() const;
+    QString sender_url() const;
+    // The link panel's links.
+    void links_leeren();
+    void link_eintragen(const QString& adresse, const QString& titel);
+    // Removes the downloads' folder.
+    void downloads_entfernen();
+
+    // Shell.
+    // Start-up: the program's argument is kept, and later taken in (or the radio started, as
+    // the settings ask).
+    void startargument_merken();
+    void startargument_uebernehmen();
+    // At the end, the settings are written when start-up read them and this is the first player.
+    void ini_beim_ende_schreiben();
+
     // ---- Player state, start-up and shut-down --------------------------------------
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
     QString programmversion() const;
+    bool engine_offen() const { return engine_ist_offen; }  // this window initialised the engine
     // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp):
     // the window's own background and font come first, before the controls exist.
     void grundaussehen_setzen();
@@ -73,7 +125,7 @@ public:
     // ---- Song playback, title line, volume, master mute -----------------------------
     // Transport (mp3/playback/transport.cpp).
     void playsong();
-    void bass_kanal_play(std::uint32_t kanal, std::uint8_t status);
+    void bass_kanal_play(std::uint32_t kanal, Spielstatus status);
     void mp3machpause();
     void PlayBClick();
     void nextsong();
@@ -86,7 +138,6 @@ public:
     void song_starten(int i);
     // Shows the Play button's picture: "start" or "stop".
     void playbild_zeigen(const QString& name);
-    QString playbild;                 // name of the picture the Play button shows
 
     // The next song prepared to follow without a gap (mp3/playback/next_song.cpp).
     // The row the song's end steps to, -1 when none would start.
@@ -107,13 +158,6 @@ public:
     // Connects the playlist's changes to naechsten_planen, and parts them again.
     void naechsten_beobachten();
     void naechsten_abmelden();
-    std::uint32_t naechster_kanal = 0;  // the prepared stream, 0 for none
-    QString naechste_datei;             // its file (also one that could not be opened)
-    std::uint32_t naechster_nach = 0;   // the song stream it follows
-    int naechste_lautstaerke = -1;      // the output volume from its first sample on
-    std::uint32_t ende_sync_kanal = 0;  // the song stream that has the end notification
-    std::uint32_t naechste_anfrage = 0; // counts the files asked to be opened
-    std::unique_ptr<SerialWorker> naechster_oeffner;  // opens them beside the window's thread
 
     // Seeking and schluss mode (mp3/playback/seeking.cpp).
     void posTBMouseDown();
@@ -133,7 +177,6 @@ public:
     static QString zweistellig(const QString& text);
     static QString bitrate_als_text(std::uint64_t dateilaenge, double sekunden);
     static void titel_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
-    TitlePost titel_post;             // the newest title on its way to the window's thread
     QString rechtsb(QString text) const;
     QString linksb(QString text) const;
     // Builds the radio line from a meta text and sendername and shows it.
@@ -152,21 +195,12 @@ public:
     void radioLautTTimer();
 
     // Master mute (mp3/playback/master_mute.cpp).
-    struct MuteControl;
     int GetMasterMute(int mixer, MuteControl& control);
     void SetMasterMuteValue(bool on);
-    // The connection to the sound server's mixer, kept from the first use on; used only on
-    // mute_thread.
-    std::unique_ptr<MuteControl> mute_control;
     // Mutes or unmutes on mute_thread; 0 or the sound server's error number.
     int mute_schalten(bool on);
-    std::unique_ptr<SerialWorker> mute_thread;
     void stumm_schalten(bool flag);
     void mute_timerTimer();
-
-    bool einstellungen_gelesen = false;  // start-up reached the settings (then they are written)
-    bool fenster_endet = false;          // the window is being destroyed
-    bool engine_offen = false;           // this window initialised the engine
 
     // ---- Playlist, playlist files, folder tree and file list ------------------------
     // Adding songs (mp3/playlist/song_adding.cpp).
@@ -237,11 +271,7 @@ public:
     void loesche(int row);
     void jaBClick();
     void neinBClick();
-    QString loesch_pfad;              // the file the deletion question names
-    QString loesch_name;              // its display name
 
-    QSet<QString> playlist_pfade;     // every path of dateinamenLB, for the duplicate test
-    QElapsedTimer playlist_gezeichnet; // since the playlist was last drawn while adding
 
     // ---- Internet radio --------------------------------------------------------------
     // Station list file (mp3/radio/station_file.cpp).
@@ -287,8 +317,6 @@ public:
     void editorzeile_anhaengen(const QByteArray& name, const QByteArray& adresse);
     // The bytes a name or address of the editor stands for.
     QByteArray editor_bytes(const QString& text) const;
-    QList<std::pair<QString, QByteArray>> editor_texte;  // shown text -> stored bytes
-    QHash<QString, QByteArray> editor_zeilen;            // shown line -> its bytes
 
     // Link panel (mp3/radio/link_panel.cpp).
     void sendertitelLBClick();
@@ -298,7 +326,6 @@ public:
     // Private folder of the downloads, made on the first one (its files are deleted after
     // use, the folder with the window).
     QString download_datei(const QString& name) const;
-    mutable std::shared_ptr<QTemporaryDir> download_ordner;
 
     // ---- Settings, single instance, keys, hot keys, tray -----------------------------
     // Settings file mp3.ini (mp3/shell/settings.cpp).
@@ -307,21 +334,17 @@ public:
     void schreibeini();
     void ini_lesen_zeilen();
     void baum_rollen(const QString& beschriftung);
-    TextFileReader inidatei;
-    QString ini_zeile;                // the line ini_zeile_lesen read last
 
     // Single instance (mp3/shell/instance.cpp). instanztest and aktivieren run before the
     // window is built (mp3/shell/second_start.h). This player opens its hand-off channel,
     // so that later starts find it.
     void instanzkanal_oeffnen();
     void WMCopyData(const QString& text);
-    InstanceServer* instanzkanal = nullptr;
 
     // Argument intake (mp3/shell/intake.cpp).
     void eingabefeldEChange();
     void song_uebernehmen(const QString& pfad);
     void linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis);
-    void link_eintragen(const QString& adresse, const QString& titel);
     void erster_link_spielen(bool& erster_link);
     static QString wert_nach_gleich(const QString& zeile);
     static QString kurzpfad(const QString& pfad);
@@ -336,8 +359,6 @@ public:
     void hotkeys_freigeben();
     void WMHotKey(std::uint32_t id);
     void portal_hotkeys_anmelden(const QDBusConnection& bus);
-    HotKeys* hotkeys = nullptr;
-    PortalShortcuts* portal_hotkeys = nullptr;
 
     // Tray icon and window (mp3/shell/tray.cpp, mp3/shell/window_moving.cpp).
     void TaskbarLClick();
@@ -347,6 +368,8 @@ public:
     void SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor);
     // The window's place as the settings keep it.
     QPoint fenster_position() const;
+    // Start-up: the window goes to the place the settings keep.
+    void fenster_platzieren();
     void playlisteBClick();
     void fenster_zeigen();
     // Asks "MP3 verlassen?" at a place; true for Yes. Tests replace it.
@@ -403,12 +426,6 @@ public:
     QPushButton* jaB = nullptr;
     QPushButton* neinB = nullptr;
 
-    // Data lists that are never shown, row for row with their visible list.
-    QStringList dateinamenLB;         // full path of each playlist song
-    QStringList LautLB;               // loudness value of each playlist song
-    QList<QByteArray> radioLB;        // station addresses, bytes as stored in mp3.snd
-    QStringList senderfileLB;         // addresses of the links of a playlist argument
-
     // Timers.
     QTimer* trackTimer = nullptr;     // 200 ms
     QTimer* lauttimer = nullptr;      // 100 ms
@@ -424,59 +441,15 @@ public:
     HttpGet* HTTPGet1 = nullptr;      // .m3u station addresses
     HttpGet* HTTPGet2 = nullptr;      // the server's station list
 
-    // ---- Module state ------------------------------------------------------------------
-    std::uint8_t spielstatus = 1;
-    bool radiomodus = false;
-    QString sender_url;
-    QString sendername;
-    QString bitrate_text;
-    QString song_text;
-    QString playlist_ordner;
-    QString playlist_datei;
-    QString parameter;
-    QString parameter_endung;
+    // The folder of mp3.ini and mp3.snd.
     QString programm_ordner;
-    QString aktueller_ordner;
-    std::uint32_t radiokanal = 0;
-    std::uint32_t radio_wartend = 0;     // the station stream still connecting, 0 for none
-    std::uint32_t titel_sync_kanal = 0;  // the radio stream that has the title notification
-    std::uint32_t songkanal = 0;
-    std::array<QPersistentModelIndex, 11> ebenen_knoten;
-    QPersistentModelIndex wurzel_knoten;
-    std::int32_t lautwert = 0;
-    std::int32_t lautstaerke = 0;
-    std::int32_t songdauer = 0;
-    std::int32_t schluss_merkposition = 0;
-    std::int32_t fenster_links = 0;
-    std::int32_t fenster_oben = 0;
-    std::int32_t songindex = 0;
-    std::int32_t radiolaut_schritte = 0;
-    std::int32_t verbindungsversuche = 0;
-    std::int32_t zeilen_index = 0;
-    std::int32_t loesch_index = 0;
-    std::int32_t zieh_index = 0;
-    std::int32_t zieh_y = 0;
-    std::int32_t letzte_ebene = 0;
-    std::int32_t maus_x = 0;
-    std::int32_t maus_y = 0;
-    std::uint32_t schluss_laenge = 0;
-    std::uint32_t schluss_start = 0;
-    std::uint32_t songlaenge = 0;
-    bool zweitstart = false;
-    bool radio_beim_start = false;
-    bool baum_pfeiltaste = false;
-    bool schieben = false;
-    bool tasten_schieben = false;  // a key, not the mouse, holds the position slider
-    std::int32_t start_lautstaerke = -1;
-    std::uint32_t messkanal = 0;      // stream used while a song's loudness is measured
-    bool verbindungsproblem = false;
-    std::uint32_t radiopegel = 0;
-    bool stumm = false;
 
-    // Identifiers of the three global hot keys.
-    std::uint32_t hotkey_play = 0;
-    std::uint32_t hotkey_leiser = 0;
-    std::uint32_t hotkey_lauter = 0;
+    // Each subsystem's state. Its struct is known where its header is included: in the
+    // subsystem's own folder, the form's construction, and tests.
+    PlaybackState& playbackState() const { return *playback_; }
+    PlaylistState& playlistState() const { return *playlist_; }
+    RadioState& radioState() const { return *radio_; }
+    ShellState& shellState() const { return *shell_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -491,4 +464,10 @@ private:
     void wireShell();
 
     FormEnvironment env;
+    std::unique_ptr<PlaybackState> playback_;
+    std::unique_ptr<PlaylistState> playlist_;
+    std::unique_ptr<RadioState> radio_;
+    std::unique_ptr<ShellState> shell_;
+    bool fenster_endet = false;  // the window is being destroyed
+    bool engine_ist_offen = false;  // this window initialised the engine
 };

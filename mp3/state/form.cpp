@@ -4,19 +4,28 @@
 
 #include "engine.h"
 #include "pictures.h"
-#include "playback/mute_control.h"
+#include "playback/playback_state.h"
+#include "playlist/playlist_state.h"
+#include "radio/radio_state.h"
 #include "serial_worker.h"
+#include "shell/shell_state.h"
 
 #include <QPainter>
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
-    : QWidget(parent), env(std::move(environment))
+    : QWidget(parent),
+      env(std::move(environment)),
+      playback_(std::make_unique<PlaybackState>()),
+      playlist_(std::make_unique<PlaylistState>()),
+      radio_(std::make_unique<RadioState>()),
+      shell_(std::make_unique<ShellState>())
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(kClientWidth + 2 * kFrame, kClientHeight + 2 * kFrame);
     // Controls made after this take the window's font at once and lay out only with it.
     grundaussehen_setzen();
     createControls();
+    playlist_->zeilen.anzeigen_in(songLB);
     aussehen_setzen();
     wirePlayback();
     wirePlaylist();
@@ -34,13 +43,13 @@ TForm1::~TForm1()
     if (QWidget* fokus = focusWidget())
         fokus->clearFocus();
     radio_verbindung_abbrechen();  // no late result may reach a window that is gone
-    mute_thread.reset();           // its last switch done, before the connection it uses goes
-    naechster_oeffner.reset();     // no file is opened for a window that is gone
+    playback_->mute_thread.reset();        // its last switch done, before the connection it uses goes
+    playback_->naechster_oeffner.reset();  // no file is opened for a window that is gone
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
-    if (engine_offen) {
+    if (engine_ist_offen) {
         BASS_Free();
-        engine_offen = false;
+        engine_ist_offen = false;
     }
 }
 

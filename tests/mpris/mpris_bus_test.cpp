@@ -81,16 +81,15 @@ protected:
     // A song as the playlist holds it, under a display name of the test's choosing.
     void addSong(const QString& fixture, const QString& name)
     {
-        form().songLB->addItem(name);
-        form().dateinamenLB.append(fixturePath(fixture));
-        form().LautLB.append(QStringLiteral("30"));
+        form().playlistState().zeilen.anhaengen(fixturePath(fixture), name);
+        form().playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
     }
     void playRow(int row)
     {
         form().songLB->setCurrentRow(row);
         form().playsong();
     }
-    std::uint64_t songPosition() { return BASS_ChannelGetPosition(form().songkanal); }
+    std::uint64_t songPosition() { return BASS_ChannelGetPosition(form().songkanal()); }
     QString status() { return desktop().property(QStringLiteral("PlaybackStatus")).toString(); }
 
     PrivateBus bus;
@@ -159,8 +158,8 @@ TEST_F(MprisOnBus, PlayPausePausesAndResumesTheSongThatPlays)
     ASSERT_TRUE(waitUntil([&] { return capture.snapshot().firstSound() >= 0; }));
 
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
-    EXPECT_EQ(form().spielstatus, 1);
-    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start"));
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Paused"))));
     EXPECT_EQ(trackId(desktop().metadata()), trackId(meta));
     const std::uint64_t paused = songPosition();
@@ -169,7 +168,7 @@ TEST_F(MprisOnBus, PlayPausePausesAndResumesTheSongThatPlays)
     EXPECT_EQ(songPosition(), paused);
 
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Playing"))));
     // Sounding again through a whole stretch: the song's first tone, from where it was.
     ASSERT_TRUE(waitUntil([&] {
@@ -187,20 +186,20 @@ TEST_F(MprisOnBus, PlayPauseAndStopActOnlyWhenTheButtonWould)
     // Nothing to resume: the Play button is not pressed.
     for (const char* method : {"Play", "PlayPause", "Pause", "Stop"}) {
         ASSERT_FALSE(isError(desktop().call(QLatin1String(method)))) << method;
-        EXPECT_EQ(form().playbild, QStringLiteral("start")) << method;
-        EXPECT_EQ(form().spielstatus, 1) << method;
+        EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start")) << method;
+        EXPECT_EQ(form().spielstatus(), Spielstatus::nichts) << method;
     }
     addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
     playRow(0);
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
-    EXPECT_EQ(form().spielstatus, 0);  // already playing: Play leaves it
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);  // already playing: Play leaves it
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
-    EXPECT_EQ(form().spielstatus, 1);  // the Play button pauses
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);  // the Play button pauses
     EXPECT_EQ(status(), QStringLiteral("Paused"));
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
     EXPECT_EQ(status(), QStringLiteral("Paused"));  // paused already: Pause leaves it
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     EXPECT_EQ(status(), QStringLiteral("Playing"));
 }
 
@@ -225,7 +224,7 @@ TEST_F(MprisOnBus, StopStopsTheSongAndPlayStartsItFromTheBeginning)
         EXPECT_EQ(desktop().property(QStringLiteral("Position")).toLongLong(), 0);
         EXPECT_EQ(songPosition(), 0u);
         EXPECT_EQ(form().posTB->value(), 0);
-        EXPECT_EQ(form().playbild, QStringLiteral("start"));
+        EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start"));
         EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());
         runEventsFor(400);
         EXPECT_EQ(songPosition(), 0u);
@@ -237,7 +236,7 @@ TEST_F(MprisOnBus, StopStopsTheSongAndPlayStartsItFromTheBeginning)
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Stop"))));
     form().posTBMouseDown();
     form().posTB->setValue(500);
-    form().schieben = false;
+    form().playbackState().schieben = false;
     EXPECT_EQ(status(), QStringLiteral("Paused"));
     EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
 }
@@ -302,7 +301,7 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
 
     // Pause stops a station as the Play button does.
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
-    EXPECT_NE(BASS_ChannelIsActive(form().radiokanal), BASS_ACTIVE_PLAYING);
+    EXPECT_NE(BASS_ChannelIsActive(form().radiokanal()), BASS_ACTIVE_PLAYING);
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Stopped"))));
     EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());  // a station is selected
     form().FormCloseQuery();
@@ -320,7 +319,7 @@ TEST_F(MprisOnBus, PropertiesAnswerWhileAStationConnects)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
 
     EXPECT_EQ(desktop().property(QStringLiteral("PlaybackStatus")), QVariant(QStringLiteral("Stopped")));
-    EXPECT_NE(form().radio_wartend, 0u) << "the connection should still be under way";
+    EXPECT_NE(form().radioState().radio_wartend, 0u) << "the connection should still be under way";
     form().FormCloseQuery();
 }
 
@@ -330,10 +329,10 @@ TEST_F(MprisOnBus, OpenUriAddsTheSongAndPlaysIt)
     const QString song = fixturePath(QStringLiteral("steps.mp3"));
     ASSERT_FALSE(isError(desktop().call(QStringLiteral("OpenUri"), {QString::fromUtf8(QUrl::fromLocalFile(song).toEncoded())})));
     ASSERT_EQ(form().songLB->count(), 1);
-    EXPECT_EQ(form().dateinamenLB.value(0), song);
+    EXPECT_EQ(form().playlist().pfade().value(0), song);
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("steps"))));
     EXPECT_EQ(status(), QStringLiteral("Playing"));
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
 
     // Anything but a local song or playlist is refused and changes nothing.
     for (const char* uri : {"http://127.0.0.1:9/x.mp3", "/etc/passwd", "steps.mp3", ""}) {
@@ -393,8 +392,8 @@ TEST_F(MprisOnBus, SeekAndSetPositionMoveTheSongAsTheSliderDoes)
     EXPECT_EQ(form().posTB->value(), 600);
     EXPECT_GE(position(), 12000000 - 50000);
     EXPECT_LT(position(), 15000000);
-    EXPECT_EQ(form().spielstatus, 0);
-    EXPECT_TRUE(BASS_ChannelIsActive(form().songkanal) == BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
+    EXPECT_TRUE(BASS_ChannelIsActive(form().songkanal()) == BASS_ACTIVE_PLAYING);
     ASSERT_TRUE(waitUntil([&] { return !desktop().seeks.isEmpty(); }));
     EXPECT_GE(desktop().seeks.last(), 12000000 - 50000);
     EXPECT_LT(desktop().seeks.last(), 15000000);
@@ -451,7 +450,7 @@ TEST_F(MprisOnBus, VolumeReadsAndMovesTheVolumeSlider)
     for (auto [value, slider] : cases) {
         ASSERT_FALSE(isError(desktop().setProperty(QStringLiteral("Volume"), value))) << value;
         EXPECT_EQ(form().volumeTB->value(), slider) << value;
-        EXPECT_EQ(form().lautstaerke, slider) << value;
+        EXPECT_EQ(form().playbackState().lautstaerke, slider) << value;
         EXPECT_DOUBLE_EQ(desktop().property(QStringLiteral("Volume")).toDouble(), slider / 100.0) << value;
     }
     // The slider moved by hand is signalled.

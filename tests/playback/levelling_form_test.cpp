@@ -50,33 +50,32 @@ TEST_F(Levelling, MeasuredValueIsTheMeanStrengthOfTheLoudSamples)
         addSong(form(), fixture, QStringLiteral("x"));
         const int row = form().songLB->count() - 1;
         EXPECT_TRUE(form().lauttest(row));
-        EXPECT_NEAR(strToInt(form().LautLB.at(row)), expected, 2) << name;
+        EXPECT_NEAR(strToInt(form().playlist().lautwerte().at(row)), expected, 2) << name;
     }
     // Amplitudes 0.5, 0.8 and 0.1 of full scale: values near 38 and 56, and 0 for the quiet
     // tone with no sample above 0.2.
-    EXPECT_EQ(form().LautLB.at(2), QStringLiteral("0"));
-    EXPECT_EQ(form().messkanal, 0u);
+    EXPECT_EQ(form().playlist().lautwerte().at(2), QStringLiteral("0"));
+    EXPECT_EQ(form().playbackState().messkanal, 0u);
 }
 
 TEST_F(Levelling, OnlyRowsMarkedXAreMeasured)
 {
     addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("30"));
     EXPECT_TRUE(form().lauttest(0));
-    EXPECT_EQ(form().LautLB.at(0), QStringLiteral("30"));
+    EXPECT_EQ(form().playlist().lautwerte().at(0), QStringLiteral("30"));
 }
 
 TEST_F(Levelling, SongThatCannotBeOpenedIsTakenOutAndThePlaylistStays)
 {
     addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("41"));
-    form().songLB->addItem(QStringLiteral("gone"));
-    form().dateinamenLB.append(f.dataPath(QStringLiteral("gone.mp3")));
-    form().LautLB.append(QStringLiteral("x"));
+    form().playlistState().zeilen.anhaengen(f.dataPath(QStringLiteral("gone.mp3")), QStringLiteral("gone"));
+    form().playlistState().zeilen.laut_anhaengen(QStringLiteral("x"));
     addSong(form(), QStringLiteral("song_a.mp3"), QStringLiteral("38"));
 
     EXPECT_FALSE(form().lauttest(1));
     ASSERT_EQ(form().songLB->count(), 2);
-    EXPECT_EQ(form().dateinamenLB, QStringList({fixturePath(QStringLiteral("tone.mp3")), fixturePath(QStringLiteral("song_a.mp3"))}));
-    EXPECT_EQ(form().LautLB, QStringList({QStringLiteral("41"), QStringLiteral("38")}));
+    EXPECT_EQ(form().playlist().pfade(), QStringList({fixturePath(QStringLiteral("tone.mp3")), fixturePath(QStringLiteral("song_a.mp3"))}));
+    EXPECT_EQ(form().playlist().lautwerte(), QStringList({QStringLiteral("41"), QStringLiteral("38")}));
     EXPECT_EQ(form().songLB->item(1)->text(), QStringLiteral("song_a"));
     EXPECT_TRUE(f.errors.isEmpty());
 }
@@ -89,12 +88,12 @@ TEST_F(Levelling, SongStartSetsTheOutputVolumeFromSliderAndLoudness)
     EXPECT_EQ(BASS_GetVolume(), 44);  // 90 - 46
 
     form().volumeTB->setValue(80);    // while playing: at once
-    EXPECT_EQ(form().lautstaerke, 80);
+    EXPECT_EQ(form().playbackState().lautstaerke, 80);
     EXPECT_EQ(BASS_GetVolume(), 74);  // 120 - 46
 
     form().PlayBClick();              // paused: the slider waits for the next start
     form().volumeTB->setValue(40);
-    EXPECT_EQ(form().lautstaerke, 40);
+    EXPECT_EQ(form().playbackState().lautstaerke, 40);
     EXPECT_EQ(BASS_GetVolume(), 74);
     form().PlayBClick();
     EXPECT_EQ(BASS_GetVolume(), 14);  // 60 - 46
@@ -114,6 +113,6 @@ TEST_F(Levelling, QuieterAndLouderMoveTheSliderTwoStepsWithinItsRange)
         form().volumeTB->setValue(c.from);
         c.louder ? form().lautermachen() : form().leisermachen();
         EXPECT_EQ(form().volumeTB->value(), c.to) << c.from << (c.louder ? " louder" : " quieter");
-        EXPECT_EQ(form().lautstaerke, c.to);
+        EXPECT_EQ(form().playbackState().lautstaerke, c.to);
     }
 }

@@ -29,7 +29,7 @@ protected:
     // The play hot key's double-press window closes: the Play button is pressed.
     void pressPlay(bool doublePress)
     {
-        form().stumm = doublePress;
+        form().playbackState().stumm = doublePress;
         form().mute_timer->start();
         ASSERT_TRUE(waitUntil([&] { return !form().mute_timer->isActive(); }, 1000));
     }
@@ -54,12 +54,12 @@ TEST_F(MasterMute, DoublePressMutesAndPausesSinglePressUnmutesAndResumes)
 {
     pressPlay(true);
     EXPECT_EQ(defaultSinkMuted(), true);
-    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
     EXPECT_FALSE(songPlaying(form()));
 
     pressPlay(false);
     EXPECT_EQ(defaultSinkMuted(), false);
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     EXPECT_TRUE(songPlaying(form()));
 }
 
@@ -88,7 +88,7 @@ TEST_F(MasterMute, ClosingKeepsTheHotKeysMuteAndLiftsAnyOther)
 
     FormFixture second;
     second.start();
-    second->stumm = false;
+    second->playbackState().stumm = false;
     ASSERT_TRUE(setDefaultSinkMuted(true));
     second->FormCloseQuery();
     EXPECT_EQ(defaultSinkMuted(), false);
@@ -110,9 +110,9 @@ TEST(MasterMuteWithoutServer, FailureRaisesTheMessageWithTheServersErrorNumber)
     EXPECT_TRUE(kMuteFailure.match(f.errors.first()).hasMatch()) << f.errors.first().toStdString();
     EXPECT_EQ(f.errors.at(1), QStringLiteral("Error initializing audio"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("MP3-PLAYER"));
-    EXPECT_EQ(f->start_lautstaerke, -1);
+    EXPECT_EQ(f->playbackState().start_lautstaerke, -1);
     EXPECT_EQ(f->volumeTB->value(), 20);
-    EXPECT_EQ(f->lautstaerke, 20);
+    EXPECT_EQ(f->playbackState().lautstaerke, 20);
 
     // A song cannot start: the error ends playsong before anything else.
     addSong(f.form(), QStringLiteral("tone.mp3"));
@@ -120,5 +120,5 @@ TEST(MasterMuteWithoutServer, FailureRaisesTheMessageWithTheServersErrorNumber)
     f.errors.clear();
     guarded([&] { f->playsong(); });
     EXPECT_EQ(f.errors.size(), 1);
-    EXPECT_EQ(f->songkanal, 0u);
+    EXPECT_EQ(f->songkanal(), 0u);
 }

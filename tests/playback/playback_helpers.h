@@ -14,9 +14,8 @@
 inline void addSong(TForm1& form, const QString& fixture, const QString& laut = QStringLiteral("30"))
 {
     const QString path = fixturePath(fixture);
-    form.songLB->addItem(QFileInfo(path).completeBaseName());
-    form.dateinamenLB.append(path);
-    form.LautLB.append(laut);
+    form.playlistState().zeilen.anhaengen(path, QFileInfo(path).completeBaseName());
+    form.playlistState().zeilen.laut_anhaengen(laut);
 }
 
 // Selects a row and starts it as a click in the playlist does.
@@ -26,7 +25,7 @@ inline void playRow(TForm1& form, int row)
     form.playsong();
 }
 
-inline bool songPlaying(const TForm1& form) { return BASS_ChannelIsActive(form.songkanal) == BASS_ACTIVE_PLAYING; }
+inline bool songPlaying(const TForm1& form) { return BASS_ChannelIsActive(form.songkanal()) == BASS_ACTIVE_PLAYING; }
 
 // Position of the song stream in decoded bytes.
-inline std::uint64_t songPosition(const TForm1& form) { return BASS_ChannelGetPosition(form.songkanal); }
+inline std::uint64_t songPosition(const TForm1& form) { return BASS_ChannelGetPosition(form.songkanal()); }

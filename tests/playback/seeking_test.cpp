@@ -20,7 +20,7 @@ protected:
     }
     TForm1& form() { return f.form(); }
     // One thousandth of the song, in decoded bytes.
-    double thousandth() { return double(f.form().songlaenge) / 1000; }
+    double thousandth() { return double(f.form().songlaenge()) / 1000; }
     FormFixture f;
 };
 }  // namespace
@@ -28,7 +28,7 @@ protected:
 TEST_F(Seeking, PositionTimerMovesTheSlider)
 {
     playRow(form(), 0);
-    ASSERT_GT(form().songlaenge, 0u);
+    ASSERT_GT(form().songlaenge(), 0u);
     EXPECT_TRUE(waitUntil([&] { return form().posTB->value() >= 20; }));  // 0.4 s of 20 s
 }
 
@@ -39,7 +39,7 @@ TEST_F(Seeking, MovingTheSliderWhilePausedMovesThePausedSong)
     form().posTBMouseDown();
     form().posTB->setValue(500);
     form().posTBMouseUp();
-    EXPECT_FALSE(form().schieben);
+    EXPECT_FALSE(form().playbackState().schieben);
     EXPECT_FALSE(songPlaying(form()));
     EXPECT_NEAR(double(songPosition(form())), 500 * thousandth(), thousandth());
     runEventsFor(300);
@@ -68,7 +68,7 @@ TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
     EXPECT_EQ(slider->value(), 551);
     EXPECT_NEAR(double(songPosition(form())), 551 * thousandth(), 2 * thousandth());
     EXPECT_TRUE(songPlaying(form()));
-    EXPECT_FALSE(form().schieben);
+    EXPECT_FALSE(form().playbackState().schieben);
     runEventsFor(600);
     EXPECT_GE(slider->value(), 551);
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 660, 660 * 0.03);
@@ -88,7 +88,7 @@ TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
 
     // End: the song is over and the next one (440 Hz) plays.
     press(Qt::Key_End);
-    EXPECT_TRUE(waitUntil([&] { return form().songindex == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return form().songindex() == 1; }, 3000));
     runEventsFor(600);
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 440, 440 * 0.03);
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
@@ -113,20 +113,20 @@ TEST_F(Seeking, SchlussModePlaysTheLastFifteenSecondsAndAKeyReleaseReturns)
     ASSERT_TRUE(waitUntil([&] { return form().posTB->value() >= 20; }));
 
     form().schlussspielen();
-    const int saved = form().schluss_merkposition;
+    const int saved = form().playbackState().schluss_merkposition;
     EXPECT_GE(saved, 20);
-    EXPECT_EQ(form().spielstatus, 3);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::schluss);
     // 15 s before the end of 20 s: a quarter of the song.
-    EXPECT_NEAR(double(form().schluss_start), 250 * thousandth(), 1);
-    EXPECT_EQ(form().schluss_laenge, form().songlaenge - form().schluss_start);
-    EXPECT_NEAR(double(songPosition(form())), double(form().schluss_start), 5 * thousandth());
+    EXPECT_NEAR(double(form().playbackState().schluss_start), 250 * thousandth(), 1);
+    EXPECT_EQ(form().playbackState().schluss_laenge, form().songlaenge() - form().playbackState().schluss_start);
+    EXPECT_NEAR(double(songPosition(form())), double(form().playbackState().schluss_start), 5 * thousandth());
     // The slider runs over the final span, from 0.
     EXPECT_TRUE(waitUntil([&] { return form().posTB->value() < 50; }, 1000));
     EXPECT_TRUE(songPlaying(form()));
 
     form().schluss_loslassen();
-    EXPECT_EQ(form().spielstatus, 0);
-    EXPECT_FALSE(form().schieben);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
+    EXPECT_FALSE(form().playbackState().schieben);
     EXPECT_EQ(form().posTB->value(), saved);
     EXPECT_NEAR(double(songPosition(form())), saved * thousandth(), 3 * thousandth());
     EXPECT_TRUE(songPlaying(form()));
@@ -137,8 +137,8 @@ TEST_F(Seeking, SchlussModeOnASongShorterThanFifteenSecondsStartsAtItsBeginning)
     playRow(form(), 1);
     ASSERT_TRUE(waitUntil([&] { return songPosition(form()) > 44100; }));
     form().schlussspielen();
-    EXPECT_EQ(form().schluss_start, 0u);
-    EXPECT_EQ(form().schluss_laenge, form().songlaenge);
+    EXPECT_EQ(form().playbackState().schluss_start, 0u);
+    EXPECT_EQ(form().playbackState().schluss_laenge, form().songlaenge());
     EXPECT_LT(songPosition(form()), std::uint64_t{44100});
 }
 
@@ -146,8 +146,8 @@ TEST_F(Seeking, ReleaseWhereTheSliderAlreadyStandsStillReturns)
 {
     playRow(form(), 0);
     form().schlussspielen();
-    ASSERT_EQ(form().schluss_merkposition, 0);
-    form().schieben = true;  // hold the slider at 0 of the final span
+    ASSERT_EQ(form().playbackState().schluss_merkposition, 0);
+    form().playbackState().schieben = true;  // hold the slider at 0 of the final span
     form().posTB->setValue(0);
     form().schluss_loslassen();
     EXPECT_LT(songPosition(form()), std::uint64_t(20 * thousandth()));
@@ -157,15 +157,15 @@ TEST_F(Seeking, SongOfLengthZeroLeavesTheSliderAtZero)
 {
     // A stream that plays while its decoded length is unknown (0): no division by it.
     playRow(form(), 1);
-    form().songlaenge = 0;
-    form().songdauer = 0;
+    form().playbackState().songlaenge = 0;
+    form().playbackState().songdauer = 0;
     form().posTB->setValue(300);
     form().trackTimerTimer();
     EXPECT_EQ(form().posTB->value(), 0);
 
     form().schlussspielen();
-    EXPECT_EQ(form().schluss_start, 0u);
-    EXPECT_EQ(form().schluss_laenge, 0u);
+    EXPECT_EQ(form().playbackState().schluss_start, 0u);
+    EXPECT_EQ(form().playbackState().schluss_laenge, 0u);
     form().posTB->setValue(300);
     form().trackTimerTimer();
     EXPECT_EQ(form().posTB->value(), 0);

@@ -15,18 +15,18 @@ TEST(StartUp, SetsTheStateAndTheWindowUp)
     EXPECT_EQ(f->verL->text(), QStringLiteral("MP3  ZK V5.4.1"));
     EXPECT_EQ(f->programmversion(), QStringLiteral("5.4.1"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("MP3-PLAYER"));
-    EXPECT_EQ(f->spielstatus, 1);
-    EXPECT_FALSE(f->radiomodus);
+    EXPECT_EQ(f->spielstatus(), Spielstatus::nichts);
+    EXPECT_FALSE(f->radiomodus());
     EXPECT_TRUE(f->SongL->text().isEmpty());
     EXPECT_EQ(f->bitrateL->text(), QStringLiteral(" - "));
-    EXPECT_EQ(f->parameter, QStringLiteral("/music/a.b/Song.Mp3"));
-    EXPECT_EQ(f->parameter_endung, QStringLiteral(".MP3"));
+    EXPECT_EQ(f->shellState().parameter, QStringLiteral("/music/a.b/Song.Mp3"));
+    EXPECT_EQ(f->shellState().parameter_endung, QStringLiteral(".MP3"));
     EXPECT_EQ(f->programm_ordner, f.folder());
-    EXPECT_EQ(f->playlist_ordner, f.folder());
+    EXPECT_EQ(f->playlistState().playlist_ordner, f.folder());
     EXPECT_EQ(f->FileList1->columnWidth(0), 300);
-    EXPECT_EQ(f->lautstaerke, f->volumeTB->value());
-    EXPECT_EQ(f->playbild, QStringLiteral("start"));
-    EXPECT_TRUE(f->einstellungen_gelesen);
+    EXPECT_EQ(f->playbackState().lautstaerke, f->volumeTB->value());
+    EXPECT_EQ(f->playbackState().playbild, QStringLiteral("start"));
+    EXPECT_TRUE(f->shellState().einstellungen_gelesen);
 }
 
 TEST(StartUp, ExtensionOfTheArgumentsFileName)
@@ -40,7 +40,7 @@ TEST(StartUp, ExtensionOfTheArgumentsFileName)
     for (const Case& c : cases) {
         FormFixture f({QString::fromUtf8(c.argument)}, false);
         f.start();
-        EXPECT_EQ(f->parameter_endung, QString::fromLatin1(c.endung)) << c.argument;
+        EXPECT_EQ(f->shellState().parameter_endung, QString::fromLatin1(c.endung)) << c.argument;
     }
 }
 
@@ -51,17 +51,17 @@ TEST(ShutDown, StopsTimersAndStreamsAndFreesTheEngine)
     addSong(f.form(), QStringLiteral("tone.mp3"));
     playRow(f.form(), 0);
     ASSERT_TRUE(songPlaying(f.form()));
-    const int restored = f->start_lautstaerke;
+    const int restored = f->playbackState().start_lautstaerke;
     f->FormCloseQuery();
     EXPECT_FALSE(f->trackTimer->isActive());
     EXPECT_FALSE(f->radioT->isActive());
-    EXPECT_EQ(BASS_ChannelIsActive(f->songkanal), BASS_ACTIVE_STOPPED);
-    EXPECT_FALSE(f->engine_offen);
+    EXPECT_EQ(BASS_ChannelIsActive(f->songkanal()), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(f->engine_offen());
     // A start after this one gets the engine again, at the volume found at the first start.
     FormFixture next;
     next.start();
     EXPECT_TRUE(next.errors.isEmpty()) << next.errors.join(u'\n').toStdString();
-    EXPECT_EQ(next->start_lautstaerke, restored);
+    EXPECT_EQ(next->start_lautstaerke(), restored);
 }
 
 TEST(StartUp, EngineVolumeIsShownOnTheSliderAndRestoredAtExit)
@@ -77,9 +77,9 @@ TEST(StartUp, EngineVolumeIsShownOnTheSliderAndRestoredAtExit)
         }
         FormFixture f;
         f.start();
-        EXPECT_EQ(f->start_lautstaerke, c.engineVolume);
+        EXPECT_EQ(f->playbackState().start_lautstaerke, c.engineVolume);
         EXPECT_EQ(f->volumeTB->value(), c.slider);
-        EXPECT_EQ(f->lautstaerke, c.slider);
+        EXPECT_EQ(f->playbackState().lautstaerke, c.slider);
         addSong(f.form(), QStringLiteral("tone.mp3"), QStringLiteral("0"));
         playRow(f.form(), 0);
         EXPECT_NE(BASS_GetVolume(), c.engineVolume);
@@ -87,6 +87,6 @@ TEST(StartUp, EngineVolumeIsShownOnTheSliderAndRestoredAtExit)
 
         FormFixture after;
         after.start();
-        EXPECT_EQ(after->start_lautstaerke, c.engineVolume);
+        EXPECT_EQ(after->start_lautstaerke(), c.engineVolume);
     }
 }

@@ -85,12 +85,12 @@ TEST_F(TitleLine, TextsUpToTheLimitStayWhole)
 
 TEST_F(TitleLine, RadioLineShowsTitleThenStationAsPlainText)
 {
-    form().sendername = QStringLiteral("Station <i>One</i>");
+    form().radioState().sendername = QStringLiteral("Station <i>One</i>");
     form().radiozeile_zeigen(TForm1::titel_aus_tags("StreamTitle='<b>Artist</b> - Song';StreamUrl='';"));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("<b>Artist</b> - Song  > Station <i>One</i>"));
     EXPECT_EQ(form().SongL->textFormat(), Qt::PlainText);
 
-    form().sendername = QStringLiteral("Station");
+    form().radioState().sendername = QStringLiteral("Station");
     form().radiozeile_zeigen(TForm1::titel_aus_tags(nullptr));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("  > Station"));
     EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("  > Station"));
@@ -98,7 +98,7 @@ TEST_F(TitleLine, RadioLineShowsTitleThenStationAsPlainText)
 
 TEST_F(TitleLine, RadioTrayTipIsTakenFromTheUncutLine)
 {
-    form().sendername = QStringLiteral("Station");
+    form().radioState().sendername = QStringLiteral("Station");
     const QString title = longText(QStringLiteral("Title"), 100);
     form().radiozeile_zeigen(title);
     EXPECT_TRUE(form().SongL->text().endsWith(QStringLiteral("..")));
@@ -107,7 +107,7 @@ TEST_F(TitleLine, RadioTrayTipIsTakenFromTheUncutLine)
 
 TEST_F(TitleLine, EngineNotificationIsShownOnTheWindowThread)
 {
-    form().sendername = QStringLiteral("Station");
+    form().radioState().sendername = QStringLiteral("Station");
     form().SongL->setText(QStringLiteral("before"));
     std::thread engine([this] {
         std::string meta = "StreamTitle='New - Title';";
@@ -137,7 +137,7 @@ std::string longMeta(int i) { return "StreamTitle='" + std::to_string(i) + ' ' +
 // events keep running and the titles do not pile up in memory.
 TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
 {
-    form().sendername = QStringLiteral("Station");
+    form().radioState().sendername = QStringLiteral("Station");
     // Titles handed over while the window's thread is busy elsewhere.
     const long before = residentKb();
     std::thread flood([this] {
@@ -218,11 +218,11 @@ TEST(TitleFit, ALongTextIsMeasuredInFewShortPieces)
 TEST_F(TitleLine, DirectionControlsAreNotShown)
 {
     const QString rlo = QString(QChar(0x202E));
-    form().sendername = QStringLiteral("Sender") + rlo + QStringLiteral("FM");
+    form().radioState().sendername = QStringLiteral("Sender") + rlo + QStringLiteral("FM");
     form().radiozeile_zeigen(TForm1::titel_aus_tags("StreamTitle='evil \xe2\x80\xae" "3pm.exe \xe2\x81\xa6x\xe2\x81\xa9';"));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
     EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
-    EXPECT_EQ(form().sendername, QStringLiteral("Sender") + rlo + QStringLiteral("FM"));
+    EXPECT_EQ(form().sendername(), QStringLiteral("Sender") + rlo + QStringLiteral("FM"));
 
     // In the lists: the station list, the playlist, the links of a playlist argument.
     form().sender_anhaengen("Sender\xe2\x80\xae" "FM", "http://127.0.0.1:9/");

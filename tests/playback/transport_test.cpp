@@ -32,13 +32,13 @@ TEST_F(Transport, SelectedSongPlaysAndTheTitleLineShowsNameLengthAndBitrate)
     addSong(form(), QStringLiteral("tone.mp3"));
     playRow(form(), 0);
 
-    EXPECT_EQ(form().spielstatus, 0);
-    EXPECT_EQ(form().songindex, 0);
-    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
+    EXPECT_EQ(form().songindex(), 0);
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("stop"));
     EXPECT_TRUE(form().trackTimer->isActive());
-    EXPECT_EQ(form().songdauer, 3);
+    EXPECT_EQ(form().playbackState().songdauer, 3);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("tone [00:03]"));
-    EXPECT_EQ(form().song_text, QStringLiteral("tone [00:03]"));
+    EXPECT_EQ(form().playbackState().song_text, QStringLiteral("tone [00:03]"));
     EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("tone [00:03]"));
     // The file's bytes over 3 s times 125 (a little above 128 with the encoder's header).
     const double bytes = double(QFileInfo(fixturePath(QStringLiteral("tone.mp3"))).size());
@@ -68,9 +68,9 @@ TEST_F(Transport, PlayButtonPausesAndResumesAtTheSamePlace)
     ASSERT_TRUE(waitUntil([&] { return songPosition(form()) > 44100; }));
 
     form().PlayBClick();
-    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
     EXPECT_FALSE(form().trackTimer->isActive());
-    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start"));
     EXPECT_FALSE(songPlaying(form()));
     const std::uint64_t paused = songPosition(form());
     runEventsFor(300);
@@ -78,11 +78,11 @@ TEST_F(Transport, PlayButtonPausesAndResumesAtTheSamePlace)
 
     form().SongL->setText(QStringLiteral("something else"));
     form().PlayBClick();
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     EXPECT_TRUE(songPlaying(form()));
     EXPECT_TRUE(form().trackTimer->isActive());
-    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
-    EXPECT_EQ(form().SongL->text(), form().song_text);
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("stop"));
+    EXPECT_EQ(form().SongL->text(), form().playbackState().song_text);
     ASSERT_TRUE(waitUntil([&] { return songPosition(form()) > paused; }));
     EXPECT_LT(songPosition(form()) - paused, std::uint64_t{44100 * 4});  // went on, did not restart
 }
@@ -92,20 +92,20 @@ TEST_F(Transport, EndOfSongGoesOnToTheNextAndTheLastOneStops)
     addSong(form(), QStringLiteral("song_a.mp3"));
     addSong(form(), QStringLiteral("song_b.mp3"));
     playRow(form(), 0);
-    ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && form().spielstatus == 0; }, 4000));
-    EXPECT_EQ(form().songindex, 1);
+    ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && form().spielstatus() == Spielstatus::song; }, 4000));
+    EXPECT_EQ(form().songindex(), 1);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("song_b [00:01]"));
 
-    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 4000));
-    EXPECT_EQ(form().playbild, QStringLiteral("start"));
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus() == Spielstatus::nichts; }, 4000));
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start"));
     EXPECT_EQ(form().songLB->currentRow(), 1);
     EXPECT_TRUE(form().trackTimer->isActive());
 
     // Play after the end: the button shows "stop", and "start" again at the timer's next tick.
     form().PlayBClick();
-    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
-    EXPECT_TRUE(waitUntil([&] { return form().playbild == QStringLiteral("start"); }, 1000));
-    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("stop"));
+    EXPECT_TRUE(waitUntil([&] { return form().playbackState().playbild == QStringLiteral("start"); }, 1000));
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
 }
 
 namespace {
@@ -132,14 +132,14 @@ TEST_F(Transport, ASplitSongJoinsWithoutAGapAndTheSecondHalfIsShownAsItBegins)
     playRow(form(), 0);
     ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1; }, 3000));
     // The switch is shown as the second half begins to be heard.
-    EXPECT_LT(BASS_ChannelBytes2Seconds(form().songkanal, songPosition(form())), 0.2);
-    EXPECT_EQ(form().songindex, 1);
-    EXPECT_EQ(form().spielstatus, 0);
+    EXPECT_LT(BASS_ChannelBytes2Seconds(form().songkanal(), songPosition(form())), 0.2);
+    EXPECT_EQ(form().songindex(), 1);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
     EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("split2 [00:01]"));
-    EXPECT_EQ(form().playbild, QStringLiteral("stop"));
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("stop"));
 
-    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus() == Spielstatus::nichts; }, 3000));
     EXPECT_EQ(form().songLB->currentRow(), 1);
     expectNoGapAndNoStrayTone(capture.stop());
 }
@@ -152,13 +152,13 @@ TEST_F(Transport, RemovingTheNextRowJustBeforeTheEndPlaysTheRowAfterIt)
         addSong(form(), QString::fromLatin1(name));
     playRow(form(), 0);
     // By now the joint into row 1 has been handed to the sound server, not heard.
-    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelBytes2Seconds(form().songkanal, songPosition(form())) >= 0.8; }, 2000));
-    form().zeilen_index = 1;
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelBytes2Seconds(form().songkanal(), songPosition(form())) >= 0.8; }, 2000));
+    form().playlistState().zeilen_index = 1;
     form().song_aus_listen_entfernen();
     ASSERT_EQ(form().songLB->count(), 2);
     ASSERT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1; }, 2000));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
-    ASSERT_TRUE(waitUntil([&] { return form().spielstatus == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return form().spielstatus() == Spielstatus::nichts; }, 3000));
     expectNoGapAndNoStrayTone(capture.stop(), 0.020);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Transport, PreviousAndNextStepOnlyWhileASongPlays)
     form().vorBClick();
     form().rueckBClick();
     EXPECT_EQ(form().songLB->currentRow(), 1);
-    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
 
     form().PlayBClick();  // playing again
     form().vorBClick();
@@ -185,7 +185,7 @@ TEST_F(Transport, PreviousAndNextStepOnlyWhileASongPlays)
     EXPECT_EQ(form().songLB->currentRow(), 0);
     form().rueckBClick();  // first row: nothing
     EXPECT_EQ(form().songLB->currentRow(), 0);
-    EXPECT_EQ(form().songindex, 0);
+    EXPECT_EQ(form().songindex(), 0);
 }
 
 TEST_F(Transport, UndecodableSongIsPassedOver)
@@ -208,14 +208,13 @@ TEST_F(Transport, UndecodableSongIsPassedOver)
 TEST_F(Transport, MissingFileStartsNothingAndKeepsWhatPlays)
 {
     addSong(form(), QStringLiteral("tone.mp3"));
-    form().songLB->addItem(QStringLiteral("gone"));
-    form().dateinamenLB.append(f.dataPath(QStringLiteral("gone.mp3")));
-    form().LautLB.append(QStringLiteral("30"));
+    form().playlistState().zeilen.anhaengen(f.dataPath(QStringLiteral("gone.mp3")), QStringLiteral("gone"));
+    form().playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
     playRow(form(), 0);
-    const std::uint32_t playing = form().songkanal;
+    const std::uint32_t playing = form().songkanal();
     playRow(form(), 1);
-    EXPECT_EQ(form().songkanal, playing);
-    EXPECT_EQ(form().songindex, 0);
+    EXPECT_EQ(form().songkanal(), playing);
+    EXPECT_EQ(form().songindex(), 0);
     EXPECT_TRUE(songPlaying(form()));
     EXPECT_TRUE(f.errors.isEmpty());
 }
@@ -225,12 +224,12 @@ TEST_F(Transport, SongBeingMeasuredStartsOnceItsValueIsWritten)
     addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("x"));
     playRow(form(), 0);
     EXPECT_TRUE(form().lauttimer->isActive());
-    EXPECT_EQ(form().songkanal, 0u);
+    EXPECT_EQ(form().songkanal(), 0u);
     runEventsFor(300);
-    EXPECT_EQ(form().songkanal, 0u);
+    EXPECT_EQ(form().songkanal(), 0u);
 
     // The retry timer's first tick after the value is written (100 ms) starts the song.
-    form().LautLB[0] = QStringLiteral("25");
+    form().playlist_laut_setzen(0, QStringLiteral("25"));
     int ticks = 0;
     QObject counter;
     QObject::connect(form().lauttimer, &QTimer::timeout, &counter, [&] { ++ticks; });
@@ -238,7 +237,7 @@ TEST_F(Transport, SongBeingMeasuredStartsOnceItsValueIsWritten)
     EXPECT_EQ(form().lauttimer->interval(), 100);
     EXPECT_TRUE(songPlaying(form()));
     EXPECT_FALSE(form().lauttimer->isActive());
-    EXPECT_EQ(form().lautwert, 25);
+    EXPECT_EQ(form().playbackState().lautwert, 25);
 }
 
 TEST_F(Transport, LongSongLineKeepsItsEndAndTheTrayTipIsTakenFromTheCutLine)
@@ -249,23 +248,21 @@ TEST_F(Transport, LongSongLineKeepsItsEndAndTheTrayTipIsTakenFromTheCutLine)
         name += QStringLiteral("Very long name %1 ").arg(i);
     form().songLB->item(0)->setText(name);
     playRow(form(), 0);
-    EXPECT_TRUE(form().song_text.startsWith(QStringLiteral(" ..")));
-    EXPECT_TRUE(form().song_text.endsWith(QStringLiteral("39  [00:03]")));
-    EXPECT_EQ(form().SongL->text(), form().song_text);
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), form().song_text.left(64));
+    EXPECT_TRUE(form().playbackState().song_text.startsWith(QStringLiteral(" ..")));
+    EXPECT_TRUE(form().playbackState().song_text.endsWith(QStringLiteral("39  [00:03]")));
+    EXPECT_EQ(form().SongL->text(), form().playbackState().song_text);
+    EXPECT_EQ(form().TaskBarIcon1->toolTip(), form().playbackState().song_text.left(64));
 }
 
 TEST_F(Transport, BadFilesAreMeasuredAndPassedOverWithoutHarm)
 {
     const char* bad[] = {"empty.mp3", "text.mp3", "truncated.mp3", "id3_overclaim.mp3"};
     for (const char* name : bad) {
-        form().songLB->clear();
-        form().dateinamenLB.clear();
-        form().LautLB.clear();
+        form().playlistState().zeilen.leeren();
         addSong(form(), QString::fromLatin1(name), QStringLiteral("x"));
         addSong(form(), QStringLiteral("song_a.mp3"));
         EXPECT_TRUE(form().lauttest(0)) << name;
-        EXPECT_NE(form().LautLB.at(0), QStringLiteral("x")) << name;
+        EXPECT_NE(form().playlist().lautwerte().at(0), QStringLiteral("x")) << name;
         playRow(form(), 0);
         EXPECT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && songPlaying(form()); })) << name;
     }

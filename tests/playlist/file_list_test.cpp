@@ -91,7 +91,7 @@ TEST_F(FileListTest, EnterAddsTheSelectedFilesInListOrder)
 {
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
         touch(in(name));
-    f.spielstatus = 0;  // a song plays: additions only join the list
+    f.playbackState().spielstatus = Spielstatus::song;  // a song plays: additions only join the list
     f.baum_pfad_setzen(dir.path());
     ASSERT_EQ(f.FileList1->count(), 4);
     auto select = [this](std::initializer_list<int> rows) {
@@ -102,22 +102,22 @@ TEST_F(FileListTest, EnterAddsTheSelectedFilesInListOrder)
     };
     select({3, 0, 2});
     QTest::keyClick(f.FileList1, Qt::Key_Return);
-    EXPECT_EQ(f.dateinamenLB, (QStringList{in("a.mp3"), in("c.mp3"), in("d.mp3")}));
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{in("a.mp3"), in("c.mp3"), in("d.mp3")}));
     select({1});
     QTest::keyClick(f.FileList1, Qt::Key_Enter);
-    EXPECT_EQ(f.dateinamenLB.value(3), in("b.mp3"));
-    EXPECT_EQ(f.dateinamenLB.size(), 4);
+    EXPECT_EQ(f.playlist().pfade().value(3), in("b.mp3"));
+    EXPECT_EQ(f.playlist().pfade().size(), 4);
 }
 
 TEST_F(FileListTest, AlleAddsEveryFileThenTheTreeHasTheFocus)
 {
     for (const char* name : {"b.mp3", "a.mp3"})
         touch(in(name));
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     f.baum_pfad_setzen(dir.path());
     f.FileList1->setFocus();
     f.alleB->click();
-    EXPECT_EQ(f.dateinamenLB, (QStringList{in("a.mp3"), in("b.mp3")}));
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{in("a.mp3"), in("b.mp3")}));
     EXPECT_EQ(f.FileList1->itemIndex(), 0);
     EXPECT_EQ(f.focusWidget(), f.ShellTreeView1);
 }
@@ -125,7 +125,7 @@ TEST_F(FileListTest, AlleAddsEveryFileThenTheTreeHasTheFocus)
 TEST_F(FileListTest, PathsJoinTheTreeFolderAndTheNameAsTheyStand)
 {
     touch(in("a.mp3"));
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     f.baum_pfad_setzen(dir.path());
     f.FileList1->setItemIndex(0);
     f.FileList1Click();
@@ -133,7 +133,7 @@ TEST_F(FileListTest, PathsJoinTheTreeFolderAndTheNameAsTheyStand)
     f.baum_pfad_setzen(QStringLiteral("/"));
     f.FileList1->setDirectory(dir.path());
     f.aus_file_list_uebernehmen(0);
-    EXPECT_EQ(f.dateinamenLB, (QStringList{in("a.mp3"), QStringLiteral("//a.mp3")}));
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{in("a.mp3"), QStringLiteral("//a.mp3")}));
 }
 
 // A click's release may already wait in the queue when its press moves the focus into the
@@ -142,7 +142,7 @@ TEST_F(FileListTest, TheFirstClickAfterAnotherControlHadTheFocusAddsTheFile)
 {
     touch(in("a.mp3"));
     touch(in("b.mp3"));
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -157,8 +157,8 @@ TEST_F(FileListTest, TheFirstClickAfterAnotherControlHadTheFocusAddsTheFile)
         QCoreApplication::postEvent(rows, new QMouseEvent(QEvent::MouseButtonRelease, p, rows->mapToGlobal(p),
                                                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         QTest::mousePress(rows, Qt::LeftButton, {}, p);
-        ASSERT_TRUE(waitUntil([&] { return !f.dateinamenLB.isEmpty(); })) << "the click added nothing";
-        EXPECT_EQ(f.dateinamenLB, QStringList{in("b.mp3")});
+        ASSERT_TRUE(waitUntil([&] { return !f.playlist().pfade().isEmpty(); })) << "the click added nothing";
+        EXPECT_EQ(f.playlist().pfade(), QStringList{in("b.mp3")});
         EXPECT_TRUE(f.FileList1->hasFocus());
         // The press ends where no row is, for the application's button state.
         QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(5, rows->height() - 5));

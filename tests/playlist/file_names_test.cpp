@@ -79,10 +79,10 @@ TEST_F(Latin1NamesTest, ASongFromTheFileListPlaysAndItsPathKeepsItsBytes)
     ASSERT_EQ(f.FileList1->count(), 1);
     EXPECT_EQ(f.FileList1->model()->index(0, 0).data().toString(), QStringLiteral("café.mp3"));
     clickFirstFile();
-    ASSERT_EQ(f.dateinamenLB.size(), 1);
-    EXPECT_EQ(fileNameBytes(f.dateinamenLB.at(0)), songBytes);
+    ASSERT_EQ(f.playlist().pfade().size(), 1);
+    EXPECT_EQ(fileNameBytes(f.playlist().pfade().at(0)), songBytes);
     EXPECT_EQ(rows(), QStringList{QStringLiteral("café")});
-    EXPECT_EQ(f.spielstatus, 0);
+    EXPECT_EQ(f.spielstatus(), Spielstatus::song);
     EXPECT_TRUE(waitUntil([&] { return !capture.snapshot().isSilent(); }, 10000)) << "no sound at the sink";
 }
 
@@ -98,13 +98,13 @@ TEST_F(Latin1NamesTest, SavingAndLoadingAPlaylistKeepsTheBytes)
     const ssize_t n = read(fd, buffer, sizeof buffer);
     ::close(fd);
     EXPECT_EQ(QByteArray(buffer, int(n)), songBytes + "\r\n");
-    EXPECT_EQ(fileNameBytes(f.playlist_ordner), folderBytes + '/');
+    EXPECT_EQ(fileNameBytes(f.playlistState().playlist_ordner), folderBytes + '/');
 
     f.leerenBClick();
     f.meldung_zeigen = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
     f.playfileladen();
-    ASSERT_EQ(f.dateinamenLB.size(), 1);
-    EXPECT_EQ(fileNameBytes(f.dateinamenLB.at(0)), songBytes);
+    ASSERT_EQ(f.playlist().pfade().size(), 1);
+    EXPECT_EQ(fileNameBytes(f.playlist().pfade().at(0)), songBytes);
 }
 
 TEST_F(Latin1NamesTest, AHandedOverSongKeepsItsBytes)
@@ -119,10 +119,10 @@ TEST_F(Latin1NamesTest, AHandedOverSongKeepsItsBytes)
     second.join();
     ASSERT_TRUE(finished);
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(f.dateinamenLB.size(), 1);
-    EXPECT_EQ(fileNameBytes(f.dateinamenLB.at(0)), songBytes);
+    ASSERT_EQ(f.playlist().pfade().size(), 1);
+    EXPECT_EQ(fileNameBytes(f.playlist().pfade().at(0)), songBytes);
     EXPECT_EQ(fileNameBytes(f.baum_pfad()), folderBytes);
-    EXPECT_EQ(f.spielstatus, 0);
+    EXPECT_EQ(f.spielstatus(), Spielstatus::song);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(FolderTreeTest, RightStepsBackIntoTheChildVisitedBefore)
     f.ShellTreeView1->setFocus();
     QTest::keyClick(f.ShellTreeView1, Qt::Key_Right);
     EXPECT_EQ(selected(), at("Music/Rock"));
-    EXPECT_EQ(f.aktueller_ordner, at("Music/Rock"));
+    EXPECT_EQ(f.playlistState().aktueller_ordner, at("Music/Rock"));
     EXPECT_EQ(f.FileList1->directory(), at("Music/Rock"));
 }
 
@@ -90,9 +90,9 @@ TEST_F(FolderTreeTest, DownOntoTheFirstChildDoesNotJump)
     f.ShellTreeView1->setFocus();
     QTest::keyClick(f.ShellTreeView1, Qt::Key_Down);
     EXPECT_EQ(selected(), at("Music/Jazz"));
-    EXPECT_TRUE(f.baum_pfeiltaste);
+    EXPECT_TRUE(f.playlistState().baum_pfeiltaste);
     QTest::keyClick(f.ShellTreeView1, Qt::Key_F2);
-    EXPECT_FALSE(f.baum_pfeiltaste);
+    EXPECT_FALSE(f.playlistState().baum_pfeiltaste);
 }
 
 TEST_F(FolderTreeTest, EnterAndRightMoveTheFocusToTheFileListWhenItHasFiles)
@@ -131,12 +131,12 @@ TEST_F(FolderTreeTest, LevelsBelowTenLeaveTheMemoryAlone)
         go(deep);
     }
     EXPECT_GT(FolderTree::level(f.ShellTreeView1->selectedNode()), 10);
-    EXPECT_EQ(f.aktueller_ordner, at(deep));
+    EXPECT_EQ(f.playlistState().aktueller_ordner, at(deep));
     go("Music/Rock/d0/d1");
     EXPECT_EQ(selected(), at("Music/Rock/d0/d1"));
-    for (std::size_t level = 0; level < f.ebenen_knoten.size(); ++level) {
-        const QPersistentModelIndex& n = f.ebenen_knoten[level];
-        EXPECT_TRUE(n == f.wurzel_knoten || FolderTree::level(n) == int(level)) << level;
+    for (std::size_t level = 0; level < f.playlistState().ebenen_knoten.size(); ++level) {
+        const QPersistentModelIndex& n = f.playlistState().ebenen_knoten[level];
+        EXPECT_TRUE(n == f.playlistState().wurzel_knoten || FolderTree::level(n) == int(level)) << level;
     }
 }
 

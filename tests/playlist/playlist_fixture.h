@@ -37,7 +37,7 @@ protected:
     void startPlayer()
     {
         fx.start();
-        ASSERT_EQ(f.spielstatus, 1);
+        ASSERT_EQ(f.spielstatus(), Spielstatus::nichts);
     }
 
     // Adds songs A, B, C, ... named by the letters, and plays the row `playing`.
@@ -47,8 +47,8 @@ protected:
             f.neuen_song_eintragen(song(QString(c) + QStringLiteral(".mp3")));
         f.playlist_zeile_waehlen(playing);
         f.playsong();
-        ASSERT_EQ(f.songindex, playing);
-        ASSERT_EQ(f.spielstatus, 0);
+        ASSERT_EQ(f.songindex(), playing);
+        ASSERT_EQ(f.spielstatus(), Spielstatus::song);
     }
 
     void mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons)

@@ -12,12 +12,13 @@ protected:
     // Rows A, B, C, D with loudness values 1 to 4, B current; nothing plays.
     void fourRows()
     {
-        f.spielstatus = 0;
+        f.playbackState().spielstatus = Spielstatus::song;
         f.leerenBClick();
         for (const char* name : {"A", "B", "C", "D"})
             f.neuen_song_eintragen(QStringLiteral("/m/%1.mp3").arg(name));
-        f.LautLB = {"1", "2", "3", "4"};
-        f.songindex = 1;
+        for (int row = 0; row < 4; ++row)
+            f.playlist_laut_setzen(row, QString::number(row + 1));
+        f.playlistState().songindex = 1;
     }
 };
 
@@ -39,11 +40,11 @@ TEST_F(PlaylistMouseTest, DraggingMovesARowInAllThreeLists)
         fourRows();
         drag({50, rowY(c.from)}, {60, c.toY});
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(f.LautLB, c.laut);
-        EXPECT_EQ(f.dateinamenLB.size(), 4);
+        EXPECT_EQ(f.playlist().lautwerte(), c.laut);
+        EXPECT_EQ(f.playlist().pfade().size(), 4);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(TForm1::anzeigename(f.dateinamenLB.value(i)), c.rows.value(i));
-        EXPECT_EQ(f.songindex, 1);
+            EXPECT_EQ(TForm1::anzeigename(f.playlist().pfade().value(i)), c.rows.value(i));
+        EXPECT_EQ(f.songindex(), 1);
         EXPECT_EQ(f.songLB->currentRow(), 1);
     }
 }
@@ -53,7 +54,7 @@ TEST_F(PlaylistMouseTest, ReleasingWithoutVerticalMovementPlaysTheRow)
     startPlayer();
     playlistOf(QStringLiteral("ABC"), 0);
     drag({50, rowY(2)}, {120, rowY(2)});
-    EXPECT_EQ(f.songindex, 2);
+    EXPECT_EQ(f.songindex(), 2);
     EXPECT_EQ(rows(), (QStringList{"A", "B", "C"}));
 }
 
@@ -64,13 +65,13 @@ TEST_F(PlaylistMouseTest, ReleasingAtTheLeftEdgeOrOutsideSidewaysRemovesTheRowTh
         fourRows();
         drag({50, rowY(1)}, {x, rowY(2)});
         EXPECT_EQ(rows(), (QStringList{"A", "B", "D"}));
-        EXPECT_EQ(f.LautLB, (QStringList{"1", "2", "4"}));
+        EXPECT_EQ(f.playlist().lautwerte(), (QStringList{"1", "2", "4"}));
     }
 }
 
 TEST_F(PlaylistMouseTest, HoverLabelShowsNamesOfAtLeast41Characters)
 {
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     const QString name41(41, u'x');
     f.neuen_song_eintragen(QStringLiteral("/m/") + name41 + QStringLiteral(".mp3"));
     f.neuen_song_eintragen(QStringLiteral("/m/") + QString(40, u'y') + QStringLiteral(".mp3"));
@@ -102,7 +103,7 @@ TEST_F(PlaylistMouseTest, HoverLabelShowsNamesOfAtLeast41Characters)
 // scrolls nothing, and the end lies inside the label.
 TEST_F(PlaylistMouseTest, TheHoverLabelIsWideEnoughForItsText)
 {
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     const QString names[] = {QString(41, u'x'), QString(41, u'W'), QStringLiteral("Interpret mit langem Namen - Titel (Remix 2024)")};
     for (const QString& name : names)
         f.neuen_song_eintragen(QStringLiteral("/m/") + name + QStringLiteral(".mp3"));

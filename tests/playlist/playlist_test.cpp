@@ -30,29 +30,27 @@ TEST(DisplayName, IsTheFileNameWithoutItsLastFourCharacters)
 
 TEST_F(PlaylistTest, DuplicatesAreRefusedByExactComparison)
 {
-    f.spielstatus = 0;  // a song plays: added songs only join the list
+    f.playbackState().spielstatus = Spielstatus::song;  // a song plays: added songs only join the list
     f.neuen_song_eintragen(QStringLiteral("/Music/a.mp3"));
     f.neuen_song_eintragen(QStringLiteral("/Music/a.mp3"));
     f.neuen_song_eintragen(QStringLiteral("/music/a.mp3"));
     f.neuen_song_eintragen(QStringLiteral("/Music/A.mp3"));
     f.neuen_song_eintragen(QString());
-    EXPECT_EQ(f.dateinamenLB, (QStringList{"/Music/a.mp3", "/music/a.mp3", "/Music/A.mp3"}));
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{"/Music/a.mp3", "/music/a.mp3", "/Music/A.mp3"}));
     EXPECT_EQ(rows(), (QStringList{"a", "a", "A"}));
-    EXPECT_EQ(f.LautLB, (QStringList{"30", "30", "30"}));
+    EXPECT_EQ(f.playlist().lautwerte(), (QStringList{"30", "30", "30"}));
 
-    // The test stays exact after removals, emptying and lists shortened by other code.
-    f.zeilen_index = 0;
+    // The test stays exact after removals, emptying and a row the levelling takes out.
+    f.playlistState().zeilen_index = 0;
     f.song_aus_listen_entfernen();
     f.neuen_song_eintragen(QStringLiteral("/Music/a.mp3"));
-    EXPECT_EQ(f.dateinamenLB, (QStringList{"/music/a.mp3", "/Music/A.mp3", "/Music/a.mp3"}));
-    f.dateinamenLB.removeLast();
-    f.LautLB.removeLast();
-    delete f.songLB->takeItem(2);
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{"/music/a.mp3", "/Music/A.mp3", "/Music/a.mp3"}));
+    f.playlist_zeile_entfernen(2);
     f.neuen_song_eintragen(QStringLiteral("/Music/a.mp3"));
-    EXPECT_EQ(f.dateinamenLB.size(), 3);
+    EXPECT_EQ(f.playlist().pfade().size(), 3);
     f.leerenBClick();
     f.neuen_song_eintragen(QStringLiteral("/music/a.mp3"));
-    EXPECT_EQ(f.dateinamenLB, QStringList{"/music/a.mp3"});
+    EXPECT_EQ(f.playlist().pfade(), QStringList{"/music/a.mp3"});
 }
 
 TEST_F(PlaylistTest, IdlePlayerStartsTheFirstOfSeveralAddedSongs)
@@ -60,16 +58,16 @@ TEST_F(PlaylistTest, IdlePlayerStartsTheFirstOfSeveralAddedSongs)
     startPlayer();
     f.DropFileTarget1Drop({song("A.mp3"), song("B.mp3"), song("C.mp3")});
     EXPECT_EQ(rows(), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(f.spielstatus, 0);
-    EXPECT_EQ(f.songindex, 0);
+    EXPECT_EQ(f.spielstatus(), Spielstatus::song);
+    EXPECT_EQ(f.songindex(), 0);
     EXPECT_EQ(f.songLB->currentRow(), 0);
 
     // Offering a duplicate while idle starts the song in the last row.
     f.mp3machpause();
     f.neuen_song_eintragen(song("A.mp3"));
     EXPECT_EQ(f.songLB->count(), 3);
-    EXPECT_EQ(f.songindex, 2);
-    EXPECT_EQ(f.spielstatus, 0);
+    EXPECT_EQ(f.songindex(), 2);
+    EXPECT_EQ(f.spielstatus(), Spielstatus::song);
 }
 
 TEST_F(PlaylistTest, EmptyingLeavesTheSongPlayingAndLaterSongsQueued)
@@ -77,21 +75,21 @@ TEST_F(PlaylistTest, EmptyingLeavesTheSongPlayingAndLaterSongsQueued)
     startPlayer();
     playlistOf(QStringLiteral("AB"), 1);
     f.leerenBClick();
-    EXPECT_TRUE(rows().isEmpty() && f.dateinamenLB.isEmpty() && f.LautLB.isEmpty());
+    EXPECT_TRUE(rows().isEmpty() && f.playlist().pfade().isEmpty() && f.playlist().lautwerte().isEmpty());
     EXPECT_EQ(f.songLB->currentRow(), -1);
-    EXPECT_EQ(f.songindex, 1);
-    EXPECT_EQ(BASS_ChannelIsActive(f.songkanal), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(f.songindex(), 1);
+    EXPECT_EQ(BASS_ChannelIsActive(f.songkanal()), BASS_ACTIVE_PLAYING);
     f.neuen_song_eintragen(song("C.mp3"));
-    EXPECT_EQ(f.songindex, 1);
-    EXPECT_EQ(f.spielstatus, 0);
+    EXPECT_EQ(f.songindex(), 1);
+    EXPECT_EQ(f.spielstatus(), Spielstatus::song);
 }
 
 TEST_F(PlaylistTest, EmptyingInRadioModeOpensTheStationEditor)
 {
     startPlayer();
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     f.neuen_song_eintragen(song("A.mp3"));
-    f.radiomodus = true;
+    f.radioState().radiomodus = true;
     f.leerenBClick();
     EXPECT_TRUE(f.radioPanel->isVisibleTo(f.client));
     EXPECT_EQ(rows(), QStringList{"A"});
@@ -121,16 +119,16 @@ TEST_F(PlaylistTest, RemovingRowsAdjustsSongindexAndStartsTheRightSong)
         SCOPED_TRACE(testing::Message() << "playing " << c.playing << ", removing " << c.removed);
         f.leerenBClick();
         playlistOf(QStringLiteral("ABC"), c.playing);
-        const std::uint32_t before = f.songkanal;
-        f.zeilen_index = c.removed;
+        const std::uint32_t before = f.songkanal();
+        f.playlistState().zeilen_index = c.removed;
         f.song_aus_listen_entfernen();
         EXPECT_EQ(rows(), c.rowsAfter);
-        EXPECT_EQ(f.dateinamenLB.size(), c.rowsAfter.size());
-        EXPECT_EQ(f.LautLB.size(), c.rowsAfter.size());
-        EXPECT_EQ(f.songindex, c.songindexAfter);
+        EXPECT_EQ(f.playlist().pfade().size(), c.rowsAfter.size());
+        EXPECT_EQ(f.playlist().lautwerte().size(), c.rowsAfter.size());
+        EXPECT_EQ(f.songindex(), c.songindexAfter);
         EXPECT_EQ(f.songLB->currentRow(), c.songindexAfter);
-        EXPECT_EQ(f.songkanal != before, c.newStream);
-        EXPECT_EQ(BASS_ChannelIsActive(f.songkanal), BASS_ACTIVE_PLAYING);
+        EXPECT_EQ(f.songkanal() != before, c.newStream);
+        EXPECT_EQ(BASS_ChannelIsActive(f.songkanal()), BASS_ACTIVE_PLAYING);
     }
 }
 
@@ -138,11 +136,11 @@ TEST_F(PlaylistTest, RemovingTheOnlyRowStopsTheSong)
 {
     startPlayer();
     playlistOf(QStringLiteral("A"), 0);
-    f.zeilen_index = 0;
+    f.playlistState().zeilen_index = 0;
     f.song_aus_listen_entfernen();
     EXPECT_EQ(f.songLB->count(), 0);
-    EXPECT_EQ(f.songindex, 0);
-    EXPECT_NE(BASS_ChannelIsActive(f.songkanal), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(f.songindex(), 0);
+    EXPECT_NE(BASS_ChannelIsActive(f.songkanal()), BASS_ACTIVE_PLAYING);
 }
 
 TEST_F(PlaylistTest, KeysOnThePlaylist)
@@ -152,13 +150,13 @@ TEST_F(PlaylistTest, KeysOnThePlaylist)
     f.show();
     f.songLB->setFocus();
     QTest::keyClick(f.songLB, Qt::Key_Right);
-    EXPECT_EQ(f.songindex, 1);
+    EXPECT_EQ(f.songindex(), 1);
     EXPECT_EQ(f.songLB->currentRow(), 1);
     QTest::keyClick(f.songLB, Qt::Key_Up);  // the list's own key: selects without playing
     EXPECT_EQ(f.songLB->currentRow(), 0);
-    EXPECT_EQ(f.songindex, 1);
+    EXPECT_EQ(f.songindex(), 1);
     QTest::keyClick(f.songLB, Qt::Key_Return);
-    EXPECT_EQ(f.songindex, 0);
+    EXPECT_EQ(f.songindex(), 0);
     QTest::keyClick(f.songLB, Qt::Key_Left);
     EXPECT_EQ(f.focusWidget(), f.FileList1);
 }
@@ -166,7 +164,7 @@ TEST_F(PlaylistTest, KeysOnThePlaylist)
 TEST_F(PlaylistTest, DroppedMp3FilesAreAddedOthersSkipped)
 {
     startPlayer();
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(song("A.mp3")), QUrl::fromLocalFile(music.path() + "/notes.txt"),
                   QUrl::fromLocalFile(song("B.MP3")), QUrl(QStringLiteral("http://127.0.0.1/x.mp3"))});
@@ -177,7 +175,7 @@ TEST_F(PlaylistTest, DroppedMp3FilesAreAddedOthersSkipped)
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    EXPECT_EQ(f.dateinamenLB, (QStringList{song("A.mp3"), song("B.MP3")}));
+    EXPECT_EQ(f.playlist().pfade(), (QStringList{song("A.mp3"), song("B.MP3")}));
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ TEST_F(SongDeletionTest, JaDeletesTheFileNamedInTheQuestionWhileAnotherSongPlays
     startPlayer();
     playlistOf(QStringLiteral("ABCD"), 1);
     f.FileList1->setDirectory(music.path());
-    const std::uint32_t playing = f.songkanal;
+    const std::uint32_t playing = f.songkanal();
 
     f.loesche(3);
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(f.loeschL->text(), QStringLiteral("D"));
     EXPECT_EQ(f.focusWidget(), f.neinB);
 
-    f.zeilen_index = 0;  // the playlist changes while the question is shown
+    f.playlistState().zeilen_index = 0;  // the playlist changes while the question is shown
     f.song_aus_listen_entfernen();
     f.jaB->click();
 
@@ -42,16 +42,16 @@ TEST_F(SongDeletionTest, JaDeletesTheFileNamedInTheQuestionWhileAnotherSongPlays
         EXPECT_TRUE(QFile::exists(music.path() + kept)) << kept;
     EXPECT_EQ(rows(), (QStringList{"B", "C"}));
     EXPECT_EQ(listed(), (QStringList{"A.mp3", "B.mp3", "C.mp3"}));
-    EXPECT_EQ(f.songindex, 0);
-    EXPECT_EQ(f.songkanal, playing);
-    EXPECT_EQ(BASS_ChannelIsActive(f.songkanal), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(f.songindex(), 0);
+    EXPECT_EQ(f.songkanal(), playing);
+    EXPECT_EQ(BASS_ChannelIsActive(f.songkanal()), BASS_ACTIVE_PLAYING);
     EXPECT_FALSE(panelShown());
     EXPECT_EQ(f.focusWidget(), f.songLB);
 }
 
 TEST_F(SongDeletionTest, TheFirstFileListEntryIsRemovedAndNeinDeletesNothing)
 {
-    f.spielstatus = 0;
+    f.playbackState().spielstatus = Spielstatus::song;
     for (const char* name : {"A.mp3", "B.mp3"})
         f.neuen_song_eintragen(song(name));
     f.FileList1->setDirectory(music.path());

@@ -19,11 +19,11 @@ struct LinkPanel : testing::Test {
     // Fills the link lists as the argument intake does.
     void links(const QList<std::pair<QString, QString>>& rows)
     {
-        fx->senderfileLB.clear();
+        fx->radioState().senderfileLB.clear();
         fx->sendertitelLB->clear();
         for (const auto& [title, address] : rows) {
             fx->sendertitelLB->addItem(title);
-            fx->senderfileLB.append(address);
+            fx->radioState().senderfileLB.append(address);
         }
         fx->senderP->show();
     }
@@ -46,7 +46,7 @@ TEST_F(LinkPanel, AddingPutsTheSelectedLinkBelowTheStations)
     fx->senderspeichernB->click();
     fx->radiolistesaveB->click();
     EXPECT_EQ(shownNames(fx.form()), (QStringList{QStringLiteral("A"), QStringLiteral("One")}));
-    EXPECT_EQ(fx->radioLB.at(1), QByteArray("with semicolon ; http://one"));
+    EXPECT_EQ(fx->radioState().radioLB.at(1), QByteArray("with semicolon ; http://one"));
     EXPECT_TRUE(fx->senderP->isHidden());
 }
 
@@ -65,7 +65,7 @@ TEST_F(LinkPanel, ExitHidesThePanelAndKeepsTheLinks)
     fx->senderlisteexitB->click();
     EXPECT_TRUE(fx->senderP->isHidden());
     EXPECT_EQ(fx->sendertitelLB->count(), 1);
-    EXPECT_EQ(fx->senderfileLB.size(), 1);
+    EXPECT_EQ(fx->radioState().senderfileLB.size(), 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using testsupport::SinkCapture;
 
 namespace {
 
-bool playing(TForm1& form) { return BASS_ChannelIsActive(form.radiokanal) == BASS_ACTIVE_PLAYING; }
+bool playing(TForm1& form) { return BASS_ChannelIsActive(form.radiokanal()) == BASS_ACTIVE_PLAYING; }
 
 // A started player whose station list is the given file.
 struct Radio : testing::Test {
@@ -54,7 +54,7 @@ struct Radio : testing::Test {
         writeBytes(fx->dataPath(QStringLiteral("mp3.snd")), stations);
         fx->start();
         (*fx)->volumeTB->setValue(100);
-        (*fx)->lautstaerke = 100;
+        (*fx)->playbackState().lautstaerke = 100;
     }
     TForm1& form() { return fx->form(); }
     // Picks a station as a click on its row does.
@@ -66,7 +66,7 @@ struct Radio : testing::Test {
     // Waits until no station is connecting any more (it plays, or it failed).
     bool settled(int ms = 20000)
     {
-        return waitUntil([&] { return form().radio_wartend == 0; }, ms);
+        return waitUntil([&] { return form().radioState().radio_wartend == 0; }, ms);
     }
     bool titleContains(const QString& text, int ms = 10000)
     {
@@ -87,14 +87,14 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     SinkCapture capture;
     ASSERT_TRUE(capture.start());
     form().dasRadioB->click();
-    EXPECT_TRUE(form().radiomodus);
+    EXPECT_TRUE(form().radiomodus());
     EXPECT_EQ(form().dasRadioB->text(), QStringLiteral("MP3"));
     EXPECT_EQ(form().leerenB->text(), QStringLiteral("Senderliste"));
     EXPECT_FALSE(form().radiosenderLB->isHidden());
     ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
-    EXPECT_EQ(form().spielstatus, 2);
-    EXPECT_EQ(form().lautwert, 20);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::radio);
+    EXPECT_EQ(form().playbackState().lautwert, 20);
     EXPECT_FALSE(form().radioLautT->isActive());  // levelling is off
     EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
     EXPECT_TRUE(form().radioT->isActive());
@@ -119,10 +119,10 @@ TEST_F(Radio, EnteringRadioModePlaysTheStationAndFollowsItsTitle)
     EXPECT_TRUE(form().radioT->isActive());
 
     // Leaving radio mode stops the station and shows the song's texts again.
-    form().song_text = QStringLiteral("Song [00:03]");
-    form().bitrate_text = QStringLiteral("128");
+    form().playbackState().song_text = QStringLiteral("Song [00:03]");
+    form().playbackState().bitrate_text = QStringLiteral("128");
     form().dasRadioB->click();
-    EXPECT_FALSE(form().radiomodus);
+    EXPECT_FALSE(form().radiomodus());
     EXPECT_EQ(form().dasRadioB->text(), QStringLiteral("Radio"));
     EXPECT_EQ(form().leerenB->text(), QStringLiteral("leeren"));
     EXPECT_TRUE(form().radiosenderLB->isHidden());
@@ -142,9 +142,9 @@ TEST_F(Radio, M3uStationIsResolvedAndPlays)
     pick(0);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
     ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 10000));
-    EXPECT_EQ(form().sender_url, QString::fromStdString(source.url()));
+    EXPECT_EQ(form().sender_url(), QString::fromStdString(source.url()));
     EXPECT_TRUE(titleContains(QStringLiteral("> Via M3U")));
-    EXPECT_TRUE(QDir(form().download_ordner->path()).isEmpty());
+    EXPECT_TRUE(QDir(form().radioState().download_ordner->path()).isEmpty());
 }
 
 TEST_F(Radio, WatchdogReconnectsWhenTheSourceComesBack)
@@ -157,7 +157,7 @@ TEST_F(Radio, WatchdogReconnectsWhenTheSourceComesBack)
     ASSERT_TRUE(playing(form()));
 
     source.stop();
-    ASSERT_TRUE(waitUntil([&] { return form().verbindungsproblem; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return form().radioState().verbindungsproblem; }, 15000));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Test FM"));
     EXPECT_EQ(form().radioT->interval(), 6000);
     ASSERT_TRUE(waitUntil([&] { return form().bitrateL->text() == QStringLiteral("1"); }, 8000));
@@ -165,9 +165,9 @@ TEST_F(Radio, WatchdogReconnectsWhenTheSourceComesBack)
 
     ASSERT_TRUE(source.start()) << source.error();
     ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 15000));
-    EXPECT_FALSE(form().verbindungsproblem);
+    EXPECT_FALSE(form().radioState().verbindungsproblem);
     EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
-    EXPECT_EQ(form().verbindungsversuche, 0);
+    EXPECT_EQ(form().radioState().verbindungsversuche, 0);
     EXPECT_EQ(form().radioT->interval(), 3000);
     EXPECT_TRUE(titleContains(QStringLiteral("> Test FM")));
 }
@@ -221,7 +221,7 @@ TEST_F(Radio, FailedM3uDownloadIsReported)
     pick(0);
     ASSERT_TRUE(waitUntil([&] { return form().SongL->text() != QStringLiteral("verbinde.."); }));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Radio: Weg: nicht gefunden"));
-    EXPECT_TRUE(QDir(form().download_ordner->path()).isEmpty());
+    EXPECT_TRUE(QDir(form().radioState().download_ordner->path()).isEmpty());
 }
 
 TEST_F(Radio, StationThatCannotBeOpenedStartsReconnecting)
@@ -229,31 +229,31 @@ TEST_F(Radio, StationThatCannotBeOpenedStartsReconnecting)
     // A one-line .m3u gives an empty address.
     server.serve("/one-line.m3u", "#EXTM3U\r\n");
     startPlayer(station("Leer", server.url("/one-line.m3u").toStdString()) + station("Zu", "http://127.0.0.1:9/"));
-    form().song_text = QStringLiteral("Song [00:03]");
-    form().bitrate_text = QStringLiteral("128");
+    form().playbackState().song_text = QStringLiteral("Song [00:03]");
+    form().playbackState().bitrate_text = QStringLiteral("128");
     form().dasRadioB->click();
     pick(0);
     ASSERT_TRUE(waitUntil([&] { return !form().HTTPGet1->busy(); }));
-    EXPECT_TRUE(form().sender_url.isEmpty());
-    EXPECT_EQ(form().radiokanal, 0u);
+    EXPECT_TRUE(form().sender_url().isEmpty());
+    EXPECT_EQ(form().radiokanal(), 0u);
     EXPECT_TRUE(form().radioT->isActive());
     EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
 
     // The watchdog's ticks, run directly: the first finds nothing playing, each later one
     // counts an attempt.
     form().radioTTimer();
-    EXPECT_TRUE(form().verbindungsproblem);
+    EXPECT_TRUE(form().radioState().verbindungsproblem);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Leer"));
     EXPECT_EQ(form().radioT->interval(), 6000);
     for (const char* count : {"1", "2", "3"}) {
         form().radioTTimer();
         EXPECT_EQ(form().bitrateL->text(), QString::fromLatin1(count));
     }
-    EXPECT_EQ(form().verbindungsversuche, 3);
+    EXPECT_EQ(form().radioState().verbindungsversuche, 3);
 
     // A new pick starts counting afresh.
     pick(1);
-    EXPECT_EQ(form().verbindungsversuche, 0);
+    EXPECT_EQ(form().radioState().verbindungsversuche, 0);
 
     // Leaving radio mode stops the attempts and shows the song's texts.
     form().dasRadioB->click();
@@ -269,22 +269,22 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     pick(0);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
-    const std::uint32_t first = form().radiokanal;
+    const std::uint32_t first = form().radiokanal();
     pick(1);  // cannot be created: the first station plays on
     ASSERT_TRUE(settled());
-    EXPECT_EQ(form().radiokanal, first);
+    EXPECT_EQ(form().radiokanal(), first);
     EXPECT_TRUE(playing(form()));
     form().radioTTimer();
-    EXPECT_FALSE(form().verbindungsproblem);
+    EXPECT_FALSE(form().radioState().verbindungsproblem);
 
     form().lautanpassenCB->setChecked(true);
-    form().radiolaut_schritte = 17;
+    form().playbackState().radiolaut_schritte = 17;
     pick(0);  // the same station again: a new stream, the old one stopped
     ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
     EXPECT_TRUE(form().radioLautT->isActive());  // the level follower starts afresh
-    EXPECT_EQ(form().radiolaut_schritte, 0);
-    EXPECT_NE(form().radiokanal, first);
+    EXPECT_EQ(form().playbackState().radiolaut_schritte, 0);
+    EXPECT_NE(form().radiokanal(), first);
     EXPECT_NE(BASS_ChannelIsActive(first), BASS_ACTIVE_PLAYING);
 }
 
@@ -318,11 +318,11 @@ TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
     startPlayer(stations);
     for (int i = 0; i < cases.size(); ++i) {
         const char* what = cases[i].path.constData();
-        const std::uint32_t before = form().radiokanal;
+        const std::uint32_t before = form().radiokanal();
         pick(i);
         // The engine gives up on a silent server after its time-outs.
         ASSERT_TRUE(settled()) << what;
-        EXPECT_EQ(form().radiokanal != before, cases[i].plays) << what;
+        EXPECT_EQ(form().radiokanal() != before, cases[i].plays) << what;
         if (cases[i].plays) {
             EXPECT_TRUE(playing(form())) << what;
         }
@@ -337,7 +337,7 @@ TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
     ASSERT_TRUE(playing(form()));
     ASSERT_TRUE(waitUntil([&] { return !playing(form()); }, 10000));
     form().radioTTimer();
-    EXPECT_TRUE(form().verbindungsproblem);
+    EXPECT_TRUE(form().radioState().verbindungsproblem);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: cut"));
     EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
 }
@@ -362,19 +362,19 @@ TEST_F(Radio, WindowRunsWhileAStationConnectsAndTheNewerPickWins)
     bool fired = false;
     QTimer::singleShot(100, &form(), [&] { fired = true; });
     ASSERT_TRUE(waitUntil([&] { return fired; }, 3000));
-    EXPECT_NE(form().radio_wartend, 0u) << "the connection should still be under way";
+    EXPECT_NE(form().radioState().radio_wartend, 0u) << "the connection should still be under way";
     EXPECT_TRUE(form().radioT->isActive());
 
     // The newer pick plays; the first connection is closed and leaves no late result.
     pick(1);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
-    EXPECT_EQ(form().sender_url, QString::fromLatin1(server.url("/stream")));
+    EXPECT_EQ(form().sender_url(), QString::fromLatin1(server.url("/stream")));
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 1; }, 3000));
-    const std::uint32_t kanal = form().radiokanal;
+    const std::uint32_t kanal = form().radiokanal();
     form().radioTTimer();
-    EXPECT_EQ(form().radiokanal, kanal);
-    EXPECT_FALSE(form().verbindungsproblem);
+    EXPECT_EQ(form().radiokanal(), kanal);
+    EXPECT_FALSE(form().radioState().verbindungsproblem);
     EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
 }
 
@@ -389,9 +389,8 @@ TEST_F(Radio, LeavingAStationClosesItsConnection)
         std::function<void(TForm1&)> leave;
     };
     auto playSong = [&](TForm1& f) {
-        f.songLB->addItem(QStringLiteral("tone"));
-        f.dateinamenLB.append(song);
-        f.LautLB.append(QStringLiteral("30"));
+        f.playlistState().zeilen.anhaengen(song, QStringLiteral("tone"));
+        f.playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
         f.songLB->setCurrentRow(f.songLB->count() - 1);
         f.playsong();
     };
@@ -414,7 +413,7 @@ TEST_F(Radio, LeavingAStationClosesItsConnection)
         c.leave(form());
         EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, 3000)) << c.what;
         EXPECT_FALSE(playing(form())) << c.what;
-        EXPECT_EQ(form().radio_wartend, 0u) << c.what;
+        EXPECT_EQ(form().radioState().radio_wartend, 0u) << c.what;
         EXPECT_FALSE(form().radioT->isActive()) << c.what;
         form().FormCloseQuery();
         fx.reset();
@@ -445,10 +444,10 @@ TEST_F(Radio, TitleNotificationComesOncePerTitleAfterManySongStarts)
     ASSERT_TRUE(playing(form()));
 
     const QByteArray song = fixturePath(QStringLiteral("steps.mp3")).toUtf8();
-    form().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    form().playbackState().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
     for (int i = 0; i < 20; ++i)
-        form().bass_kanal_play(form().songkanal, 0);
-    BASS_ChannelStop(form().songkanal);
+        form().bass_kanal_play(form().songkanal(), Spielstatus::song);
+    BASS_ChannelStop(form().songkanal());
     ASSERT_FALSE(form().SongL->text().contains(QStringLiteral("Nur einmal"))) << "the title came too early";
 
     PostedCalls posted;
@@ -490,14 +489,14 @@ TEST_F(Radio, AacVorbisAndOpusStationsReconnectWhenTheSourceComesBack)
         EXPECT_EQ(form().bitrateL->text(), QStringLiteral("- "));
 
         source.stop();
-        ASSERT_TRUE(waitUntil([&] { return form().verbindungsproblem; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return form().radioState().verbindungsproblem; }, 15000));
         EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Test FM"));
         ASSERT_TRUE(source.start()) << source.error();
         if (c.format.codec.size() > 0) {
             ASSERT_TRUE(source.setTitle(c.title.toStdString()));
         }
         ASSERT_TRUE(waitUntil([&] { return playing(form()); }, 15000));
-        EXPECT_FALSE(form().verbindungsproblem);
+        EXPECT_FALSE(form().radioState().verbindungsproblem);
         EXPECT_TRUE(titleContains(QStringLiteral("> Test FM")));
         (*fx)->FormCloseQuery();
         fx.reset();
@@ -554,7 +553,7 @@ TEST_F(Radio, StreamsAreTakenByTheirBytesAndUndecodableOnesFailCleanly)
         EXPECT_LT(blocked.elapsed(), 12000);
         EXPECT_FALSE(playing(form()));
         form().radioTTimer();
-        EXPECT_TRUE(form().verbindungsproblem);
+        EXPECT_TRUE(form().radioState().verbindungsproblem);
         EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: ") + QString::fromLatin1(failing[i].mid(1)));
         runEventsFor(300);
         const auto capture_ = capture.snapshot();
@@ -571,25 +570,25 @@ TEST_F(Radio, MouseAndKeysOnTheListsConnect)
     const QPoint rowB = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowB);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(form().sendername, QStringLiteral("B"));
+    EXPECT_EQ(form().sendername(), QStringLiteral("B"));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
 
     QTest::keyClick(list, Qt::Key_Up);  // moves the selection only
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_EQ(form().sendername, QStringLiteral("B"));
+    EXPECT_EQ(form().sendername(), QStringLiteral("B"));
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(form().sendername, QStringLiteral("A"));
+    EXPECT_EQ(form().sendername(), QStringLiteral("A"));
 
     // Links: picked with the mouse or reached with the keys.
     form().senderP->show();
     form().sendertitelLB->addItems({QStringLiteral("Eins"), QStringLiteral("Zwei")});
-    form().senderfileLB = QStringList{QStringLiteral("http://127.0.0.1:9/eins"), QStringLiteral("http://127.0.0.1:9/zwei")};
+    form().radioState().senderfileLB = QStringList{QStringLiteral("http://127.0.0.1:9/eins"), QStringLiteral("http://127.0.0.1:9/zwei")};
     const QPoint rowZwei = form().sendertitelLB->visualItemRect(form().sendertitelLB->item(1)).center();
     QTest::mouseClick(form().sendertitelLB->viewport(), Qt::LeftButton, {}, rowZwei);
-    EXPECT_EQ(form().sender_url, QStringLiteral("http://127.0.0.1:9/zwei"));
-    EXPECT_EQ(form().sendername, QStringLiteral("http://127.0.0.1:9/zwei"));
+    EXPECT_EQ(form().sender_url(), QStringLiteral("http://127.0.0.1:9/zwei"));
+    EXPECT_EQ(form().sendername(), QStringLiteral("http://127.0.0.1:9/zwei"));
     QTest::keyClick(form().sendertitelLB, Qt::Key_Up);
-    EXPECT_TRUE(waitUntil([&] { return form().sender_url == QStringLiteral("http://127.0.0.1:9/eins"); }));
+    EXPECT_TRUE(waitUntil([&] { return form().sender_url() == QStringLiteral("http://127.0.0.1:9/eins"); }));
     EXPECT_TRUE(form().radioT->isActive());
 }
 
@@ -597,22 +596,22 @@ TEST_F(Radio, EnteringWithoutAStationLeavesTheSongPlayingUntilLeaving)
 {
     startPlayer(station("A", "http://127.0.0.1:9/"));
     const QByteArray song = fixturePath(QStringLiteral("steps.mp3")).toUtf8();
-    form().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
-    form().bass_kanal_play(form().songkanal, 0);
-    ASSERT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PLAYING);
+    form().playbackState().songkanal = BASS_StreamCreateFile(false, song.constData(), 0, 0, BASS_STREAM_AUTOFREE);
+    form().bass_kanal_play(form().songkanal(), Spielstatus::song);
+    ASSERT_EQ(BASS_ChannelIsActive(form().songkanal()), BASS_ACTIVE_PLAYING);
 
     form().radiosenderLB->setCurrentRow(-1);
     form().dasRadioB->click();
-    EXPECT_TRUE(form().radiomodus);
+    EXPECT_TRUE(form().radiomodus());
     EXPECT_FALSE(form().radiosenderLB->isHidden());
-    EXPECT_EQ(form().radiokanal, 0u);
-    EXPECT_EQ(form().playbild, QStringLiteral("start"));
-    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(form().radiokanal(), 0u);
+    EXPECT_EQ(form().playbackState().playbild, QStringLiteral("start"));
+    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal()), BASS_ACTIVE_PLAYING);
 
     form().dasRadioB->click();
-    EXPECT_FALSE(form().radiomodus);
-    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal), BASS_ACTIVE_PAUSED);
-    EXPECT_EQ(form().spielstatus, 1);
+    EXPECT_FALSE(form().radiomodus());
+    EXPECT_EQ(BASS_ChannelIsActive(form().songkanal()), BASS_ACTIVE_PAUSED);
+    EXPECT_EQ(form().spielstatus(), Spielstatus::nichts);
 }
 
 }  // namespace

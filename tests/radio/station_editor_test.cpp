@@ -93,7 +93,7 @@ TEST_F(Editor, OpeningAndSavingReproducesTheList)
     EXPECT_TRUE(fx.errors.isEmpty());
     EXPECT_EQ(readBytes(snd()), QByteArray("Sch\xf6n FM\r\nhttp://s/\xe4\r\n\xc3\x9c" "ber\r\nhttp://u\r\nSpaced\r\nhttp://sp\r\n"));
     EXPECT_EQ(fx->radiosenderLB->count(), 3);
-    EXPECT_EQ(fx->radioLB.size(), 3);
+    EXPECT_EQ(fx->radioState().radioLB.size(), 3);
     EXPECT_TRUE(fx->radiosenderLB->selectedItems().isEmpty());
     EXPECT_TRUE(fx->radioPanel->isHidden());
     EXPECT_FALSE(fx->radiosenderLB->isHidden());
@@ -118,7 +118,7 @@ TEST_F(Editor, SavingParsesEveryNonEmptyLine)
     fx->radiolistesaveB->click();
     EXPECT_EQ(shownNames(fx.form()),
               (QStringList{QStringLiteral("A"), QStringLiteral("No separator"), QString(), QString(), QStringLiteral("Neu")}));
-    EXPECT_EQ(fx->radioLB, (QList<QByteArray>{"http://a", "No separator", "", "x;y", "http://n\xc3\xbc"}));
+    EXPECT_EQ(fx->radioState().radioLB, (QList<QByteArray>{"http://a", "No separator", "", "x;y", "http://n\xc3\xbc"}));
     EXPECT_EQ(readBytes(snd()),
               QByteArray("A\r\nhttp://a\r\nNo separator\r\nNo separator\r\n\r\n\r\n\r\nx;y\r\nNeu\r\nhttp://n\xc3\xbc\r\n"));
 }
@@ -173,7 +173,7 @@ TEST_F(Editor, UpdateAppendsTheServersListAfterASeparator)
     EXPECT_EQ(storedNames(fx.form()),
               (QList<QByteArray>{"Mine", "---------------", "Server A", "Server \xc4", "odd", "---------------",
                                  "Server A", "Server \xc4", "odd"}));
-    EXPECT_EQ(fx->radioLB.at(1), QByteArray("---------------"));
+    EXPECT_EQ(fx->radioState().radioLB.at(1), QByteArray("---------------"));
 }
 
 TEST_F(Editor, UpdateReplacesTheText)
@@ -217,7 +217,7 @@ TEST_F(Editor, DownloadsGoToAPrivateFolderAndAreDeleted)
     server.serve("/download/mp3.snd", "A\r\nhttp://a\r\n");
     fx->radioCBDblClick();
     update();
-    const QString folder = fx->download_ordner->path();
+    const QString folder = fx->radioState().download_ordner->path();
     EXPECT_FALSE(folder.startsWith(QDir::currentPath() + u'/'));
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());

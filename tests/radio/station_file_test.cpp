@@ -43,7 +43,7 @@ TEST_F(StationFile, ReadsRecordsByTheTextFileRules)
         writeBytes(f.dataPath(QStringLiteral("mp3.snd")), c.file);
         f->lesesender();
         EXPECT_EQ(storedNames(f.form()), c.names) << c.what;
-        EXPECT_EQ(f->radioLB, c.addresses) << c.what;
+        EXPECT_EQ(f->radioState().radioLB, c.addresses) << c.what;
         EXPECT_TRUE(f.errors.isEmpty()) << c.what;
     }
 }
@@ -52,7 +52,7 @@ TEST_F(StationFile, MissingFileGivesAnEmptyListAndCreatesNothing)
 {
     fx->lesesender();
     EXPECT_EQ(fx->radiosenderLB->count(), 0);
-    EXPECT_TRUE(fx->radioLB.isEmpty());
+    EXPECT_TRUE(fx->radioState().radioLB.isEmpty());
     EXPECT_FALSE(QFile::exists(snd()));
 }
 
@@ -62,7 +62,7 @@ TEST_F(StationFile, ReadingAppendsWithoutEmptyingFirst)
     fx->lesesender();
     fx->lesesender();
     EXPECT_EQ(storedNames(fx.form()), (QList<QByteArray>{"A", "A"}));
-    EXPECT_EQ(fx->radioLB.size(), 2);
+    EXPECT_EQ(fx->radioState().radioLB.size(), 2);
 }
 
 TEST_F(StationFile, NamesKeepTheirBytesAndShowAsText)

@@ -67,7 +67,7 @@ TEST(Instance, AHandedOverPlaylistRunsTheWholeIntakeBeforeTheAcknowledgement)
     const QString liste = writePls(f.dataPath(QStringLiteral("liste.pls")));
     EXPECT_EQ(secondStart(f->environment().instanceChannel, liste), 0);
     EXPECT_EQ(f->eingabefeldE->text(), liste);
-    EXPECT_EQ(f->senderfileLB, QStringList{QStringLiteral("http://127.0.0.1:9/a")});
+    EXPECT_EQ(f->radioState().senderfileLB, QStringList{QStringLiteral("http://127.0.0.1:9/a")});
     EXPECT_EQ(f->sendertitelLB->item(0)->text(), QStringLiteral("Eins"));
     EXPECT_TRUE(f->isVisible());
 }
@@ -102,7 +102,7 @@ TEST(Instance, AnotherUsersConnectionIsRefused)
         GTEST_SKIP() << "needs root to start a process under another user id";
     FormFixture f({}, false);
     f.start();
-    const QString socket = f->instanzkanal->fullServerName();
+    const QString socket = f->shellState().instanzkanal->fullServerName();
     ASSERT_EQ(chmod(QFile::encodeName(socket).constData(), 0777), 0);
     const QString liste = writePls(f.dataPath(QStringLiteral("liste.pls")));
     chmod(QFile::encodeName(f.folder()).constData(), 0755);
@@ -114,7 +114,7 @@ TEST(Instance, AnotherUsersConnectionIsRefused)
     EXPECT_EQ(waitForChild(fremd), 1);  // connected, closed without acknowledgement
     runEventsFor(100);
     EXPECT_EQ(f->eingabefeldE->text(), QStringLiteral("eingabefeldE"));
-    EXPECT_TRUE(f->senderfileLB.isEmpty());
+    EXPECT_TRUE(f->radioState().senderfileLB.isEmpty());
 
     // The same sender under the player's own user id is served.
     const pid_t eigen = testsupport::spawnProcess({sender, socket.toStdString(), liste.toStdString()});
@@ -152,7 +152,7 @@ TEST(Instance, IdleConnectionsAreDroppedAndBounded)
 {
     FormFixture f({}, false);
     f.start();
-    const QString socketPath = f->instanzkanal->fullServerName();
+    const QString socketPath = f->shellState().instanzkanal->fullServerName();
     std::vector<int> idle;
     for (int i = 0; i < 40; ++i) {
         const int fd = idleConnection(socketPath);

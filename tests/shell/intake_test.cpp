@@ -70,13 +70,13 @@ TEST(Intake, PlsLinksAreTitledByTheirTitleLines)
         SCOPED_TRACE(c.name);
         IntakeFixture f;
         f.take(writeFile(f.dataPath(QStringLiteral("liste.pls")), c.file));
-        EXPECT_EQ(f->senderfileLB, c.addresses);
+        EXPECT_EQ(f->radioState().senderfileLB, c.addresses);
         EXPECT_EQ(titles(f.form()), c.titles);
         EXPECT_EQ(f->sendertitelLB->currentRow(), 0);
         EXPECT_TRUE(f->senderP->isVisible() || !f->senderP->isHidden());
         // The first link was played, and the window switched to radio mode.
-        EXPECT_EQ(f->sender_url, c.addresses.first());
-        EXPECT_TRUE(f->radiomodus);
+        EXPECT_EQ(f->sender_url(), c.addresses.first());
+        EXPECT_TRUE(f->radiomodus());
     }
 }
 
@@ -87,10 +87,10 @@ TEST(Intake, M3uLinksAreNamedAfterTheFileAndSongLinesJoinThePlaylist)
     f.take(writeFile(f.dataPath(QStringLiteral("Sender.Liste.m3u")),
                      "#EXTM3U\r\n#EXTINF:-1,Radio\r\n" + kA + "\r\nstream=" + kB + "\r\n\r\nHTTP://127.0.0.1:9/c?x=1\r\n"
                      + song.toUtf8() + "\r\n"));
-    EXPECT_EQ(f->senderfileLB, strings({"http://127.0.0.1:9/a", "http://127.0.0.1:9/b", "1"}));
+    EXPECT_EQ(f->radioState().senderfileLB, strings({"http://127.0.0.1:9/a", "http://127.0.0.1:9/b", "1"}));
     EXPECT_EQ(titles(f.form()), strings({"Sender", "Sender_0", "Sender_1"}));
-    EXPECT_EQ(f->sender_url, QString::fromUtf8(kA));
-    EXPECT_EQ(f->dateinamenLB, QStringList{song});
+    EXPECT_EQ(f->sender_url(), QString::fromUtf8(kA));
+    EXPECT_EQ(f->playlist().pfade(), QStringList{song});
 }
 
 TEST(Intake, M3uWithOnlySongsOpensAnEmptyLinkPanel)
@@ -99,10 +99,10 @@ TEST(Intake, M3uWithOnlySongsOpensAnEmptyLinkPanel)
     const QString a = writeFile(f.dataPath(QStringLiteral("a.mp3")), QByteArray());
     const QString b = writeFile(f.dataPath(QStringLiteral("b.MP3")), QByteArray());
     f.take(writeFile(f.dataPath(QStringLiteral("songs.m3u")), a.toUtf8() + "\n" + b.toUtf8() + "\n"));
-    EXPECT_EQ(f->dateinamenLB, (QStringList{a, b}));
+    EXPECT_EQ(f->playlist().pfade(), (QStringList{a, b}));
     EXPECT_EQ(f->sendertitelLB->count(), 0);
     EXPECT_FALSE(f->senderP->isHidden());
-    EXPECT_FALSE(f->radiomodus);
+    EXPECT_FALSE(f->radiomodus());
 }
 
 TEST(Intake, TheSamePathTwiceRunsTheIntakeOnce)
@@ -122,7 +122,7 @@ TEST(Intake, AMissingPlaylistReportsAndKeepsTheLinks)
     f.take(writeFile(f.dataPath(QStringLiteral("x.pls")), "File1=" + kA + "\n"));
     f.take(f.dataPath(QStringLiteral("fehlt.pls")));
     EXPECT_EQ(f.errors, QStringList{QStringLiteral("Datei nicht gefunden")});
-    EXPECT_EQ(f->senderfileLB, QStringList{QString::fromUtf8(kA)});
+    EXPECT_EQ(f->radioState().senderfileLB, QStringList{QString::fromUtf8(kA)});
     EXPECT_FALSE(f->senderP->isHidden());
 }
 
@@ -137,10 +137,10 @@ TEST(Intake, TheTreeFollowsASongUnlessItLiesInTheTemporaryFolder)
     const QString vorher = f->baum_pfad();
     f.take(direkt);
     EXPECT_EQ(f->baum_pfad(), vorher);
-    EXPECT_EQ(f->dateinamenLB.value(0), direkt);
+    EXPECT_EQ(f->playlist().pfade().value(0), direkt);
     f.take(unter);
     EXPECT_EQ(f->baum_pfad(), QFileInfo(unter).canonicalPath());
-    EXPECT_EQ(f->dateinamenLB.value(1), unter);
+    EXPECT_EQ(f->playlist().pfade().value(1), unter);
     QFile::remove(direkt);
     QDir(QDir::temp().filePath(name)).removeRecursively();
 }
@@ -181,10 +181,10 @@ TEST(Intake, OnlyRegularFilesAreOpenedAndNothingWaits)
     for (const bool levelling : {true, false}) {
         f->lautanpassenCB->setChecked(levelling);
         for (const QString& song : songs) {
-            f->spielstatus = 1;  // idle: the new song is played at once
+            f->playbackState().spielstatus = Spielstatus::nichts;  // idle: the new song is played at once
             f.take(song);
-            EXPECT_EQ(f->dateinamenLB.contains(song), !levelling) << song.toStdString();
-            EXPECT_NE(BASS_ChannelIsActive(f->songkanal), BASS_ACTIVE_PLAYING) << song.toStdString();
+            EXPECT_EQ(f->playlist().pfade().contains(song), !levelling) << song.toStdString();
+            EXPECT_NE(BASS_ChannelIsActive(f->songkanal()), BASS_ACTIVE_PLAYING) << song.toStdString();
         }
     }
     for (const QString& list : lists) {

@@ -31,9 +31,8 @@ struct KeyFixture : FormFixture {
     void addRows(int n)
     {
         for (int i = 0; i < n; ++i) {
-            form().dateinamenLB.append(QStringLiteral("/x/%1.mp3").arg(i));
-            form().LautLB.append(QStringLiteral("30"));
-            form().songLB->addItem(QString::number(i));
+            form().playlistState().zeilen.anhaengen(QStringLiteral("/x/%1.mp3").arg(i), QString::number(i));
+            form().playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
         }
     }
 };
@@ -57,15 +56,15 @@ TEST(Keys, DeleteRemovesTheSelectedRowOnlyWhileASongPlays)
     KeyFixture f;
     f.addRows(3);
     f->songLB->setCurrentRow(1);
-    for (std::uint8_t status : {1, 2}) {
-        f->spielstatus = status;
+    for (Spielstatus status : {Spielstatus::nichts, Spielstatus::radio}) {
+        f->playbackState().spielstatus = status;
         f.press(Qt::Key_Delete);
         EXPECT_EQ(f->songLB->count(), 3) << int(status);
     }
-    f->spielstatus = 0;
+    f->playbackState().spielstatus = Spielstatus::song;
     f.press(Qt::Key_Delete);
-    EXPECT_EQ(f->zeilen_index, 1);
-    EXPECT_EQ(f->dateinamenLB, (QStringList{QStringLiteral("/x/0.mp3"), QStringLiteral("/x/2.mp3")}));
+    EXPECT_EQ(f->playlistState().zeilen_index, 1);
+    EXPECT_EQ(f->playlist().pfade(), (QStringList{QStringLiteral("/x/0.mp3"), QStringLiteral("/x/2.mp3")}));
 }
 
 TEST(Keys, CtrlAAddsAllSongsOfTheFileListAndAAloneDoesNot)
@@ -77,25 +76,25 @@ TEST(Keys, CtrlAAddsAllSongsOfTheFileListAndAAloneDoesNot)
     f->baum_pfad_setzen(ordner.path());
     f->ShellTreeView1Click();
     f.press(Qt::Key_A);
-    EXPECT_TRUE(f->dateinamenLB.isEmpty());
+    EXPECT_TRUE(f->playlist().pfade().isEmpty());
     f.press(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(f->dateinamenLB.size(), 2);
+    EXPECT_EQ(f->playlist().pfade().size(), 2);
 }
 
 TEST(Keys, AltWhileASongPlaysStartsSchlussModeAndItsReleaseEndsIt)
 {
     KeyFixture f;
-    f->spielstatus = 0;
+    f->playbackState().spielstatus = Spielstatus::song;
     f->posTB->setValue(400);
     QTest::keyPress(f->songLB, Qt::Key_Alt, Qt::AltModifier);
-    EXPECT_EQ(f->spielstatus, 3);
-    EXPECT_EQ(f->schluss_merkposition, 400);
+    EXPECT_EQ(f->spielstatus(), Spielstatus::schluss);
+    EXPECT_EQ(f->playbackState().schluss_merkposition, 400);
     QTest::keyRelease(f->songLB, Qt::Key_Alt);
-    EXPECT_EQ(f->spielstatus, 0);
+    EXPECT_EQ(f->spielstatus(), Spielstatus::song);
 
-    f->spielstatus = 1;  // paused: Alt does nothing
+    f->playbackState().spielstatus = Spielstatus::nichts;  // paused: Alt does nothing
     QTest::keyClick(f->songLB, Qt::Key_Alt, Qt::AltModifier);
-    EXPECT_EQ(f->spielstatus, 1);
+    EXPECT_EQ(f->spielstatus(), Spielstatus::nichts);
 }
 
 TEST(Keys, EscapeClicksThePlayButtonAndAKeyIsSeenOnce)

@@ -65,14 +65,14 @@ TEST(Settings, ReadingFollowsTheLineRules)
         f.start();
         EXPECT_EQ(f->volumeTB->value(), c.expected.volume);
         EXPECT_EQ(f->lautanpassenCB->isChecked(), c.expected.levelling);
-        EXPECT_EQ(f->fenster_links, c.expected.left);
-        EXPECT_EQ(f->fenster_oben, c.expected.top);
-        EXPECT_EQ(f->radio_beim_start, c.expected.radio);
+        EXPECT_EQ(f->shellState().fenster_links, c.expected.left);
+        EXPECT_EQ(f->shellState().fenster_oben, c.expected.top);
+        EXPECT_EQ(f->shellState().radio_beim_start, c.expected.radio);
         EXPECT_EQ(f->radiosenderLB->currentRow(), -1);
         EXPECT_EQ(f.errors, c.expected.error.isEmpty() ? QStringList() : QStringList{c.expected.error});
         // The start-up went on after the settings: the window stands at the place read.
         EXPECT_EQ(f->pos(), QPoint(c.expected.left, c.expected.top));
-        EXPECT_TRUE(f->einstellungen_gelesen);
+        EXPECT_TRUE(f->shellState().einstellungen_gelesen);
     }
 }
 
@@ -83,15 +83,15 @@ TEST(Settings, FoldersAreTakenAndAMissingFileIsCreatedEmpty)
     writeFile(f.dataPath(QStringLiteral("mp3.ini")),
               musik.path().toUtf8() + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n/listen/\r\n");
     f.start();
-    EXPECT_EQ(f->aktueller_ordner, musik.path());
+    EXPECT_EQ(f->playlistState().aktueller_ordner, musik.path());
     EXPECT_EQ(f->baum_pfad(), musik.path());
-    EXPECT_EQ(f->playlist_ordner, QStringLiteral("/listen/"));
+    EXPECT_EQ(f->playlistState().playlist_ordner, QStringLiteral("/listen/"));
 
     FormFixture leer({}, false);
     leer.start();
     EXPECT_TRUE(QFile::exists(leer.dataPath(QStringLiteral("mp3.ini"))));
     EXPECT_EQ(readFile(leer.dataPath(QStringLiteral("mp3.ini"))), QByteArray());
-    EXPECT_EQ(leer->playlist_ordner, leer.folder());
+    EXPECT_EQ(leer->playlist_ordner(), leer.folder());
     EXPECT_TRUE(leer.errors.isEmpty());
 }
 
@@ -109,11 +109,11 @@ TEST(Settings, WrittenNineLinesAreReadBack)
     QTemporaryDir musik;
     FormFixture f({}, false);
     f.start();
-    f->aktueller_ordner = musik.path();
+    f->playlistState().aktueller_ordner = musik.path();
     f->volumeTB->setValue(64);
     f->lautanpassenCB->setChecked(true);
     f->move(-300, 80);
-    f->playlist_ordner = QStringLiteral("/listen/");
+    f->playlistState().playlist_ordner = QStringLiteral("/listen/");
     f->schreibeini();
     ASSERT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
     const QByteArray written = readFile(f.dataPath(QStringLiteral("mp3.ini")));
@@ -126,11 +126,11 @@ TEST(Settings, WrittenNineLinesAreReadBack)
     FormFixture zweite({}, false);
     writeFile(zweite.dataPath(QStringLiteral("mp3.ini")), written);
     zweite.start();
-    EXPECT_EQ(zweite->aktueller_ordner, musik.path());
+    EXPECT_EQ(zweite->aktueller_ordner(), musik.path());
     EXPECT_EQ(zweite->volumeTB->value(), 64);
     EXPECT_TRUE(zweite->lautanpassenCB->isChecked());
     EXPECT_EQ(zweite->pos(), QPoint(-300, 80));
-    EXPECT_EQ(zweite->playlist_ordner, QStringLiteral("/listen/"));
+    EXPECT_EQ(zweite->playlist_ordner(), QStringLiteral("/listen/"));
     EXPECT_TRUE(zweite.errors.isEmpty());
 }
 
@@ -169,7 +169,7 @@ TEST(Settings, AFailedWriteLeavesTheOldFileWhole)
     const QByteArray old = "/alt\r\n\r\n50\r\n";
     writeFile(f.dataPath(QStringLiteral("mp3.ini")), old);
     f.start();
-    f->aktueller_ordner = QStringLiteral("/a/rather/long/folder/name/that/does/not/fit");
+    f->playlistState().aktueller_ordner = QStringLiteral("/a/rather/long/folder/name/that/does/not/fit");
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);

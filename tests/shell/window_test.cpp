@@ -153,7 +153,7 @@ TEST(Window, DraggingTheTitleLineMovesTheWindowWithoutBounds)
 {
     WindowFixture f;
     sendMouse(f->SongL, QEvent::MouseButtonPress, QPoint(10, 5), QPoint(0, 0), Qt::LeftButton);
-    EXPECT_EQ(QPoint(f->maus_x, f->maus_y), QPoint(10, 5));
+    EXPECT_EQ(QPoint(f->shellState().maus_x, f->shellState().maus_y), QPoint(10, 5));
     sendMouse(f->SongL, QEvent::MouseMove, QPoint(), QPoint(500, 300), Qt::LeftButton);
     EXPECT_EQ(f->pos(), QPoint(500 - 10 - 152, 300 - 5));
     sendMouse(f->SongL, QEvent::MouseMove, QPoint(), QPoint(20, 2), Qt::LeftButton);

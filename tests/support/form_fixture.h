@@ -2,6 +2,10 @@
 // and records the messages of the general error handler instead of showing them.
 #pragma once
 
+#include "playback/playback_state.h"
+#include "playlist/playlist_state.h"
+#include "radio/radio_state.h"
+#include "shell/shell_state.h"
 #include "state/TForm1.h"
 
 #include <QStringList>

@@ -1,0 +1,16 @@
+// The playback state's life, and what the playback offers the other parts to read.
+#include "playback/playback_state.h"
+
+#include "serial_worker.h"
+#include "state/TForm1.h"
+
+PlaybackState::PlaybackState() = default;
+PlaybackState::~PlaybackState() = default;
+
+Spielstatus TForm1::spielstatus() const { return playback_->spielstatus; }
+
+std::uint32_t TForm1::songkanal() const { return playback_->songkanal; }
+
+std::uint32_t TForm1::songlaenge() const { return playback_->songlaenge; }
+
+std::int32_t TForm1::start_lautstaerke() const { return playback_->start_lautstaerke; }
