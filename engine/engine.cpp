@@ -156,7 +156,7 @@ bool BASS_Stop()
     return true;
 }
 
-int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : -1; }
+int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : BASS_VOLUME_UNKNOWN; }
 
 bool BASS_SetVolume(int volume)
 {
@@ -209,12 +209,12 @@ bool BASS_StreamFree(std::uint32_t handle)
 
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
 {
-    return withChannel(handle, kFailure64, [&](Channel& c) { return c.filePosition(mode); });
+    return withChannel(handle, BASS_FAILURE64, [&](Channel& c) { return c.filePosition(mode); });
 }
 
 std::uint64_t BASS_ChannelGetLength(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure64, [](Channel& c) { return c.length(); });
+    return withChannel(handle, BASS_FAILURE64, [](Channel& c) { return c.length(); });
 }
 
 double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes)
@@ -227,7 +227,7 @@ double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes)
 
 std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure64, [](Channel& c) { return c.framesToBytes(c.heardFrames(EngineClock::now())); });
+    return withChannel(handle, BASS_FAILURE64, [](Channel& c) { return c.framesToBytes(c.heardFrames(EngineClock::now())); });
 }
 
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
@@ -235,7 +235,7 @@ bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
     return changePlay(handle, [&](Channel& c, bool& heardChanged) {
         std::uint64_t length = c.length();
         std::uint64_t frameBytes = std::uint64_t(c.channels()) * std::uint64_t(c.sampleBytes());
-        if (length == kFailure64 || pos > length || frameBytes == 0)
+        if (length == BASS_FAILURE64 || pos > length || frameBytes == 0)
             return false;
         heardChanged = playing(c);
         return c.seekFrames(static_cast<std::int64_t>(pos / frameBytes));
@@ -250,7 +250,7 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
         if (c.decoding())
             return false;
         heardChanged = restart && playing(c);
-        if (restart && !c.seekFrames(0) && c.length() != kFailure64)
+        if (restart && !c.seekFrames(0) && c.length() != BASS_FAILURE64)
             return false;
         if (!playing(c)) {
             c.clock.reset(c.renderedPosition());
@@ -327,9 +327,9 @@ std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std:
 
 std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure32, [](Channel& c) -> std::uint32_t {
+    return withChannel(handle, BASS_FAILURE32, [](Channel& c) -> std::uint32_t {
         if (c.decoding())
-            return kFailure32;
+            return BASS_FAILURE32;
         if (c.state != Channel::State::Playing && c.state != Channel::State::Draining)
             return 0;
         return c.meter.level(EngineClock::now());
@@ -338,5 +338,5 @@ std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle)
 
 std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length)
 {
-    return withChannel(handle, kFailure32, [&](Channel& c) { return c.getData(buffer, length); });
+    return withChannel(handle, BASS_FAILURE32, [&](Channel& c) { return c.getData(buffer, length); });
 }

@@ -16,10 +16,6 @@
 #include <QTimer>
 #include <unistd.h>
 
-namespace {
-constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
-}
-
 int TForm1::naechste_zeile() const
 {
     if (radiomodus || (spielstatus != 0 && spielstatus != 3))
@@ -53,7 +49,7 @@ void TForm1::naechsten_vorbereiten()
         return;
     }
     const QString datei = dateinamenLB.at(zeile);
-    const bool verloren = naechster_kanal && BASS_ChannelGetLength(naechster_kanal) == kEngineFailure;
+    const bool verloren = naechster_kanal && BASS_ChannelGetLength(naechster_kanal) == BASS_FAILURE64;
     if (datei != naechste_datei || verloren) {
         naechsten_freigeben();
         naechsten_oeffnen(datei);

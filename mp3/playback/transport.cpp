@@ -18,10 +18,6 @@
 #include <cmath>
 #include <unistd.h>
 
-namespace {
-constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
-}
-
 void TForm1::playbild_zeigen(const QString& name)
 {
     // The position timer shows "start" on every tick while stopped: only a change repaints.
@@ -63,7 +59,7 @@ void TForm1::song_starten(int i)
 {
     bass_kanal_play(songkanal, 0);
     const std::uint64_t laenge = BASS_ChannelGetLength(songkanal);
-    songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);
+    songlaenge = laenge == BASS_FAILURE64 ? 0 : static_cast<std::uint32_t>(laenge);
     trackTimer->start();
 
     double sekunden = BASS_ChannelBytes2Seconds(songkanal, songlaenge);
@@ -71,7 +67,7 @@ void TForm1::song_starten(int i)
         sekunden = 0;
     songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
     const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(songkanal, BASS_FILEPOS_END);
-    bitrate_text = bitrate_als_text(dateilaenge == kEngineFailure ? 0 : dateilaenge, sekunden);
+    bitrate_text = bitrate_als_text(dateilaenge == BASS_FAILURE64 ? 0 : dateilaenge, sekunden);
     song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
     SongL->setText(song_text);
     traytipp_setzen(song_text);
@@ -107,7 +103,7 @@ void TForm1::trackTimerTimer()
     if (schieben)
         return;
     const std::uint64_t p = BASS_ChannelGetPosition(songkanal);
-    if (p == kEngineFailure)
+    if (p == BASS_FAILURE64)
         return;
     const std::int64_t pos = static_cast<std::int64_t>(p);
     std::int64_t wert = 0;
