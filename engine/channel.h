@@ -1,6 +1,6 @@
 // A stream of the engine behind a handle: a file played through the mixer, a file decoded by
 // the caller (decoding stream), or a network stream. Lock discipline: `mutex` guards the
-// channel's state and its decoder; it is taken after the registry's lock and the output's
+// channel's state and its decoder; it is taken after the handle table's lock and the output's
 // lock, never before them, and never held while a sync callback runs.
 #pragma once
 
@@ -23,7 +23,7 @@ public:
     Channel& operator=(const Channel&) = delete;
 
     const std::uint32_t flags;
-    std::uint32_t handle = 0;  // set once by the registry
+    std::uint32_t handle = 0;  // set once by the handle table
     std::mutex mutex;
 
     // --- the rest is called with `mutex` held ---
