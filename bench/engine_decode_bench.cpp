@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     std::uint64_t bytes = 0;
     while (true) {
         std::uint32_t got = BASS_ChannelGetData(h, buffer.data(), 50000);
-        if (got == 0 || got == ~std::uint32_t{0})
+        if (got == 0 || got == BASS_FAILURE32)
             break;
         bytes += got;
     }

@@ -1,6 +1,6 @@
 // A stream of the engine behind a handle: a file played through the mixer, a file decoded by
 // the caller (decoding stream), or a network stream. Lock discipline: `mutex` guards the
-// channel's state and its decoder; it is taken after the registry's lock and the output's
+// channel's state and its decoder; it is taken after the handle table's lock and the output's
 // lock, never before them, and never held while a sync callback runs.
 #pragma once
 
@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint64_t kFailure64 = ~std::uint64_t{0};
-constexpr std::uint32_t kFailure32 = ~std::uint32_t{0};
-
 class Channel {
 public:
     enum class State { Stopped, Playing, Paused, Draining };
@@ -26,7 +23,7 @@ public:
     Channel& operator=(const Channel&) = delete;
 
     const std::uint32_t flags;
-    std::uint32_t handle = 0;  // set once by the registry
+    std::uint32_t handle = 0;  // set once by the handle table
     std::mutex mutex;
 
     // --- the rest is called with `mutex` held ---
@@ -52,11 +49,11 @@ public:
     virtual int sampleBytes() const { return 2; }
 
     // API side.
-    virtual std::uint64_t length() const { return kFailure64; }
+    virtual std::uint64_t length() const { return BASS_FAILURE64; }
     virtual std::uint64_t filePosition(std::uint32_t mode) const = 0;
     virtual bool seekFrames(std::int64_t) { return false; }
     virtual std::uint32_t activity(EngineClock::time_point now) const;
-    virtual std::uint32_t getData(void*, std::uint32_t) { return kFailure32; }
+    virtual std::uint32_t getData(void*, std::uint32_t) { return BASS_FAILURE32; }
     virtual const char* tags(std::uint32_t) { return nullptr; }
     // Called when the mixer stops pulling the channel (pause, stop): `heard` is the frame
     // heard last; a file moves its decoder back there so that play goes on from it.

@@ -1,12 +1,12 @@
 // The engine's operations. Lock order: the engine's lifecycle lock, then the output's main
-// loop, then the registry, then a channel. Sync callbacks run with no lock held.
+// loop, then the handle table, then a channel. Sync callbacks run with no lock held.
 #include "engine.h"
 
 #include "file_stream.h"
+#include "handle_table.h"
 #include "mixer.h"
 #include "output.h"
 #include "reaper.h"
-#include "registry.h"
 #include "url_stream.h"
 
 #include <cmath>
@@ -36,7 +36,7 @@ int outputRate() { return engine().initialized ? engine().output.rate() : 44100;
 template <class Result, class Op>
 Result withChannel(std::uint32_t handle, Result failed, Op op)
 {
-    auto channel = registry().find(handle);
+    auto channel = handleTable().find(handle);
     if (!channel)
         return failed;
     std::lock_guard lock(channel->mutex);
@@ -61,7 +61,7 @@ void retune(Output::Change& change)
 {
     const auto now = EngineClock::now();
     bool any = false;
-    registry().forEachSounding([&](Channel& c) {
+    handleTable().forEachSounding([&](Channel& c) {
         if (c.joinHeard > now) {
             // A follower not heard yet waits at its start again; its predecessor goes back
             // to what was heard and reaches the joint anew.
@@ -82,7 +82,7 @@ void markHeard(Engine& e, const Output::Mark& mark)
 {
     if (mark.volume >= 0)
         e.volume = mark.volume;
-    const auto channel = registry().find(mark.tag);
+    const auto channel = handleTable().find(mark.tag);
     if (!channel)
         return;
     std::lock_guard lock(channel->mutex);
@@ -96,7 +96,7 @@ void markHeard(Engine& e, const Output::Mark& mark)
 template <class Op>
 bool changePlay(std::uint32_t handle, Op op)
 {
-    const auto channel = registry().find(handle);
+    const auto channel = handleTable().find(handle);
     if (channel && channel->decoding()) {
         bool heardChanged = false;
         return withChannel(handle, false, [&](Channel& c) { return op(c, heardChanged); });
@@ -137,7 +137,7 @@ bool BASS_Free()
     bool was = e.initialized;
     e.output.close();
     e.initialized = false;
-    registry().clear();
+    handleTable().clear();
     e.reaper.forgetCalls(0);
     return was;
 }
@@ -147,7 +147,7 @@ bool BASS_Stop()
     if (!engine().initialized)
         return false;
     Output::Change change(engine().output);
-    registry().forEach([](Channel& c) {
+    handleTable().forEach([](Channel& c) {
         std::lock_guard lock(c.mutex);
         if (playing(c))
             halt(c, Channel::State::Paused);
@@ -156,7 +156,7 @@ bool BASS_Stop()
     return true;
 }
 
-int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : -1; }
+int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : BASS_VOLUME_UNKNOWN; }
 
 bool BASS_SetVolume(int volume)
 {
@@ -173,13 +173,13 @@ std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t of
     if (mem)
         return 0;  // streams from memory are not offered
     auto stream = FileStream::open(file, offset, length, flags, outputRate(), [] { engine().output.kick(); });
-    return stream ? registry().add(std::move(stream)) : 0;
+    return stream ? handleTable().add(std::move(stream)) : 0;
 }
 
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t, std::uint32_t flags, void*, void*)
 {
     auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, outputRate());
-    return stream ? registry().add(std::move(stream)) : 0;
+    return stream ? handleTable().add(std::move(stream)) : 0;
 }
 
 std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user)
@@ -188,7 +188,7 @@ std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREA
     if (!stream)
         return 0;
     // Registered first: the readiness call names the handle.
-    const std::uint32_t handle = registry().add(stream);
+    const std::uint32_t handle = handleTable().add(stream);
     stream->start();
     return handle;
 }
@@ -202,19 +202,19 @@ bool BASS_StreamFree(std::uint32_t handle)
         c.released = true;  // no mixer picks it up as a follower before it is unregistered
         return true;
     });
-    const bool freed = known && registry().remove(handle);
+    const bool freed = known && handleTable().remove(handle);
     engine().reaper.forgetCalls(handle);
     return freed;
 }
 
 std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode)
 {
-    return withChannel(handle, kFailure64, [&](Channel& c) { return c.filePosition(mode); });
+    return withChannel(handle, BASS_FAILURE64, [&](Channel& c) { return c.filePosition(mode); });
 }
 
 std::uint64_t BASS_ChannelGetLength(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure64, [](Channel& c) { return c.length(); });
+    return withChannel(handle, BASS_FAILURE64, [](Channel& c) { return c.length(); });
 }
 
 double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes)
@@ -227,7 +227,7 @@ double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes)
 
 std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure64, [](Channel& c) { return c.framesToBytes(c.heardFrames(EngineClock::now())); });
+    return withChannel(handle, BASS_FAILURE64, [](Channel& c) { return c.framesToBytes(c.heardFrames(EngineClock::now())); });
 }
 
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
@@ -235,7 +235,7 @@ bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
     return changePlay(handle, [&](Channel& c, bool& heardChanged) {
         std::uint64_t length = c.length();
         std::uint64_t frameBytes = std::uint64_t(c.channels()) * std::uint64_t(c.sampleBytes());
-        if (length == kFailure64 || pos > length || frameBytes == 0)
+        if (length == BASS_FAILURE64 || pos > length || frameBytes == 0)
             return false;
         heardChanged = playing(c);
         return c.seekFrames(static_cast<std::int64_t>(pos / frameBytes));
@@ -250,7 +250,7 @@ bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
         if (c.decoding())
             return false;
         heardChanged = restart && playing(c);
-        if (restart && !c.seekFrames(0) && c.length() != kFailure64)
+        if (restart && !c.seekFrames(0) && c.length() != BASS_FAILURE64)
             return false;
         if (!playing(c)) {
             c.clock.reset(c.renderedPosition());
@@ -298,7 +298,7 @@ bool BASS_ChannelSetNext(std::uint32_t handle, std::uint32_t next, int volume)
     if (next == handle || volume < -1 || volume > 100)
         return false;
     if (next) {
-        const auto follower = registry().find(next);
+        const auto follower = handleTable().find(next);
         if (!follower || follower->decoding())
             return false;
     }
@@ -318,7 +318,7 @@ std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std:
 {
     if (!proc || (type != BASS_SYNC_META && type != BASS_SYNC_END))
         return 0;
-    std::uint32_t id = registry().newSyncId();
+    std::uint32_t id = handleTable().newSyncId();
     return withChannel(handle, std::uint32_t{0}, [&](Channel& c) {
         c.syncs.push_back(Channel::Sync{id, type, proc, user});
         return id;
@@ -327,9 +327,9 @@ std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std:
 
 std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle)
 {
-    return withChannel(handle, kFailure32, [](Channel& c) -> std::uint32_t {
+    return withChannel(handle, BASS_FAILURE32, [](Channel& c) -> std::uint32_t {
         if (c.decoding())
-            return kFailure32;
+            return BASS_FAILURE32;
         if (c.state != Channel::State::Playing && c.state != Channel::State::Draining)
             return 0;
         return c.meter.level(EngineClock::now());
@@ -338,5 +338,5 @@ std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle)
 
 std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length)
 {
-    return withChannel(handle, kFailure32, [&](Channel& c) { return c.getData(buffer, length); });
+    return withChannel(handle, BASS_FAILURE32, [&](Channel& c) { return c.getData(buffer, length); });
 }

@@ -30,6 +30,13 @@ constexpr std::uint32_t BASS_TAG_META = 5;
 constexpr std::uint32_t BASS_SYNC_END = 2;
 constexpr std::uint32_t BASS_SYNC_META = 4;
 
+// Failure results. BASS_StreamGetFilePosition, BASS_ChannelGetLength and
+// BASS_ChannelGetPosition give BASS_FAILURE64; BASS_ChannelGetLevel and BASS_ChannelGetData
+// give BASS_FAILURE32; BASS_GetVolume gives BASS_VOLUME_UNKNOWN while not initialised.
+constexpr std::uint64_t BASS_FAILURE64 = ~std::uint64_t{0};
+constexpr std::uint32_t BASS_FAILURE32 = ~std::uint32_t{0};
+constexpr int BASS_VOLUME_UNKNOWN = -1;
+
 // Behaviour callers rely on:
 // - Thread safety: every operation may be called from any thread. Sync callbacks
 //   (BASS_SYNC_META) run on the stream's own thread with no engine lock held.
@@ -40,7 +47,8 @@ constexpr std::uint32_t BASS_SYNC_META = 4;
 //   a few seconds or fails; it may be called again after BASS_Free. Decoding streams work
 //   without it; nothing plays without it.
 // - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude);
-//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is -1 while not initialised.
+//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is BASS_VOLUME_UNKNOWN while not
+//   initialised.
 // - BASS_ChannelGetData (decoding streams only) returns the bytes delivered, 0 at the end.
 // - BASS_ChannelGetLevel: 0 while the channel does not play; it is the channel's own level,
 //   before the output volume.
@@ -69,17 +77,17 @@ std::uint32_t BASS_GetVersion();                                   // high 16 bi
 bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
 bool BASS_Free();
 bool BASS_Stop();
-int  BASS_GetVolume();                                             // 0..100, -1 when unknown
+int  BASS_GetVolume();                                             // 0..100, BASS_VOLUME_UNKNOWN when unknown
 bool BASS_SetVolume(int volume);                                   // 0..100
 std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags, void* proc, void* user);
 using URLREADYPROC = void (*)(std::uint32_t handle, bool ok, void* user);
 std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user);
 bool BASS_StreamFree(std::uint32_t handle);
-std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode);
-std::uint64_t BASS_ChannelGetLength(std::uint32_t handle);           // decoded bytes; all bits set on failure
+std::uint64_t BASS_StreamGetFilePosition(std::uint32_t handle, std::uint32_t mode);  // BASS_FAILURE64 on failure
+std::uint64_t BASS_ChannelGetLength(std::uint32_t handle);           // decoded bytes; BASS_FAILURE64 on failure
 double BASS_ChannelBytes2Seconds(std::uint32_t handle, std::uint64_t bytes);
-std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle);         // all bits set on failure
+std::uint64_t BASS_ChannelGetPosition(std::uint32_t handle);         // BASS_FAILURE64 on failure
 bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos);
 bool BASS_ChannelPlay(std::uint32_t handle, bool restart);
 bool BASS_ChannelPause(std::uint32_t handle);
@@ -89,5 +97,5 @@ const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags);   // 
 using SYNCPROC = void (*)(std::uint32_t sync, std::uint32_t channel, const char* data, void* user);
 bool BASS_ChannelSetNext(std::uint32_t handle, std::uint32_t next, int volume);
 std::uint32_t BASS_ChannelSetSync(std::uint32_t handle, std::uint32_t type, std::uint64_t param, SYNCPROC proc, void* user);
-std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle);          // 0xFFFFFFFF on failure
-std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);  // bytes delivered; 0xFFFFFFFF on failure
+std::uint32_t BASS_ChannelGetLevel(std::uint32_t handle);          // BASS_FAILURE32 on failure
+std::uint32_t BASS_ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length);  // bytes delivered; BASS_FAILURE32 on failure

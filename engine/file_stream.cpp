@@ -70,7 +70,7 @@ void FileStream::wantMore()
 std::uint64_t FileStream::length() const
 {
     if (file_->frames() < 0)
-        return kFailure64;
+        return BASS_FAILURE64;
     return framesToBytes(double(file_->frames()));
 }
 
@@ -78,7 +78,7 @@ std::uint64_t FileStream::filePosition(std::uint32_t mode) const
 {
     if (mode == BASS_FILEPOS_END)
         return file_->audioLength();
-    return kFailure64;
+    return BASS_FAILURE64;
 }
 
 bool FileStream::seekFrames(std::int64_t frame)
@@ -111,7 +111,7 @@ void FileStream::stopPulling(double heard)
 std::uint32_t FileStream::getData(void* buffer, std::uint32_t bytes)
 {
     if (!decoding() || !buffer)
-        return kFailure32;
+        return BASS_FAILURE32;
     const std::size_t frameBytes = std::size_t(sampleBytes()) * std::size_t(channels());
     std::size_t frames = bytes / frameBytes;
     std::size_t got = 0;

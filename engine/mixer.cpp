@@ -1,8 +1,8 @@
 #include "mixer.h"
 
 #include "channel.h"
+#include "handle_table.h"
 #include "reaper.h"
-#include "registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, double latency,
 {
     jointCount_ = markCount_ = 0;
     bool playing = false;
-    registry().forEachSounding([&](Channel& channel) {
+    handleTable().forEachSounding([&](Channel& channel) {
         playing = true;
         if (channel.state != Channel::State::Playing)
             return;
@@ -46,7 +46,7 @@ Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, double latency,
     if (mix_.size() < frames * 2)
         mix_.resize(frames * 2);
     std::fill_n(mix_.begin(), frames * 2, 0.0f);
-    registry().forEachSounding([&](Channel& channel) {
+    handleTable().forEachSounding([&](Channel& channel) {
         if (mixChannel(channel, 0, frames, latency, rate))
             end(channel);
     });
@@ -64,7 +64,7 @@ std::size_t Mixer::limitToFollowers(std::size_t frames)
         Joint& joint = joints_[i];
         if (joint.left > frames)
             continue;
-        const auto next = registry().find(joint.next);
+        const auto next = handleTable().find(joint.next);
         if (!next) {
             joint.next = 0;
             continue;
@@ -90,7 +90,7 @@ void Mixer::startFollowers(std::size_t frames, double latency, int rate)
         const Joint& joint = joints_[i];
         if (!joint.next || joint.left > frames)
             continue;
-        const auto next = registry().find(joint.next);
+        const auto next = handleTable().find(joint.next);
         if (!next)
             continue;
         std::lock_guard lock(next->mutex);

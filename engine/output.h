@@ -62,7 +62,7 @@ public:
     void kick();
 
     // The main loop locked for a change of what plays, so that the mixer sees the change
-    // whole. Take it before any registry or channel lock; nothing when the output is closed.
+    // whole. Take it before any handle table or channel lock; nothing when the output is closed.
     class Change {
     public:
         explicit Change(Output& output);

@@ -1,6 +1,6 @@
 #include "reaper.h"
 
-#include "registry.h"
+#include "handle_table.h"
 
 Reaper::~Reaper()
 {
@@ -60,7 +60,7 @@ void Reaper::run()
         if (work.proc)
             work.proc(work.sync, work.handle, nullptr, work.user);
         else
-            registry().remove(work.handle);
+            handleTable().remove(work.handle);
         lock.lock();
         calling_ = 0;
         called_.notify_all();

@@ -379,7 +379,7 @@ double UrlStream::renderedPosition() const { return rendered_ * sourceRate_ / ou
 
 std::uint64_t UrlStream::filePosition(std::uint32_t mode) const
 {
-    return mode == BASS_FILEPOS_END ? received_ : kFailure64;
+    return mode == BASS_FILEPOS_END ? received_ : BASS_FAILURE64;
 }
 
 std::uint32_t UrlStream::activity(EngineClock::time_point now) const

@@ -17,10 +17,6 @@
 #include <QTimer>
 #include <unistd.h>
 
-namespace {
-constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
-}
-
 int TForm1::naechste_zeile() const
 {
     if (radiomodus() || (playback_->spielstatus != Spielstatus::song && playback_->spielstatus != Spielstatus::schluss))
@@ -54,7 +50,7 @@ void TForm1::naechsten_vorbereiten()
         return;
     }
     const QString datei = playlist().pfad(zeile);
-    const bool verloren = playback_->naechster_kanal && BASS_ChannelGetLength(playback_->naechster_kanal) == kEngineFailure;
+    const bool verloren = playback_->naechster_kanal && BASS_ChannelGetLength(playback_->naechster_kanal) == BASS_FAILURE64;
     if (datei != playback_->naechste_datei || verloren) {
         naechsten_freigeben();
         naechsten_oeffnen(datei);

@@ -19,10 +19,6 @@
 #include <cmath>
 #include <unistd.h>
 
-namespace {
-constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
-}
-
 void TForm1::playbild_zeigen(const QString& name)
 {
     // The position timer shows "start" on every tick while stopped: only a change repaints.
@@ -64,7 +60,7 @@ void TForm1::song_starten(int i)
 {
     bass_kanal_play(playback_->songkanal, Spielstatus::song);
     const std::uint64_t laenge = BASS_ChannelGetLength(playback_->songkanal);
-    playback_->songlaenge = laenge == kEngineFailure ? 0 : static_cast<std::uint32_t>(laenge);
+    playback_->songlaenge = laenge == BASS_FAILURE64 ? 0 : static_cast<std::uint32_t>(laenge);
     trackTimer->start();
 
     double sekunden = BASS_ChannelBytes2Seconds(playback_->songkanal, playback_->songlaenge);
@@ -72,7 +68,7 @@ void TForm1::song_starten(int i)
         sekunden = 0;
     playback_->songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
     const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(playback_->songkanal, BASS_FILEPOS_END);
-    playback_->bitrate_text = bitrate_als_text(dateilaenge == kEngineFailure ? 0 : dateilaenge, sekunden);
+    playback_->bitrate_text = bitrate_als_text(dateilaenge == BASS_FAILURE64 ? 0 : dateilaenge, sekunden);
     playback_->song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
     SongL->setText(playback_->song_text);
     traytipp_setzen(playback_->song_text);
@@ -108,7 +104,7 @@ void TForm1::trackTimerTimer()
     if (playback_->schieben)
         return;
     const std::uint64_t p = BASS_ChannelGetPosition(playback_->songkanal);
-    if (p == kEngineFailure)
+    if (p == BASS_FAILURE64)
         return;
     const std::int64_t pos = static_cast<std::int64_t>(p);
     std::int64_t wert = 0;

@@ -42,7 +42,7 @@ std::int64_t measureStretch(const QByteArray& path, std::int64_t offset, std::ui
     std::array<float, kSampleBytes / sizeof(float)> samples{};
     kanal = BASS_StreamCreateFile(false, path.constData(), std::uint64_t(offset), kStretchBytes, kMeasureFlags);
     const std::uint32_t bytes = BASS_ChannelGetData(kanal, samples.data(), kSampleBytes);
-    const std::size_t count = bytes == 0xFFFFFFFFu ? 0 : std::min<std::size_t>(bytes / sizeof(float), samples.size());
+    const std::size_t count = bytes == BASS_FAILURE32 ? 0 : std::min<std::size_t>(bytes / sizeof(float), samples.size());
     const std::int64_t value = levelling::stretchValue(std::span<const float>(samples.data(), count));
     BASS_StreamFree(kanal);
     kanal = 0;

@@ -12,8 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr std::uint64_t kEngineFailure = ~std::uint64_t{0};
-
 std::int64_t microseconds(double seconds)
 {
     return seconds > 0 && std::isfinite(seconds) ? static_cast<std::int64_t>(std::nearbyint(seconds * 1e6)) : 0;
@@ -102,7 +100,7 @@ std::int64_t MprisView::positionUs() const
     if (radioPlaying() || !(songPlaying() || songPaused()))
         return 0;
     const std::uint64_t bytes = BASS_ChannelGetPosition(form_.songkanal());
-    return bytes == kEngineFailure ? 0 : microseconds(BASS_ChannelBytes2Seconds(form_.songkanal(), bytes));
+    return bytes == BASS_FAILURE64 ? 0 : microseconds(BASS_ChannelBytes2Seconds(form_.songkanal(), bytes));
 }
 
 MprisTrack MprisView::songTrack()

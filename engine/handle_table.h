@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-class Registry {
+class HandleTable {
 public:
     std::uint32_t add(std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(std::uint32_t handle) const;
@@ -18,7 +18,7 @@ public:
     bool remove(std::uint32_t handle);
     // Unregisters and ends every channel.
     void clear();
-    // Calls `visit(Channel&)` for every channel with the registry locked: no copy of the list,
+    // Calls `visit(Channel&)` for every channel with the table locked: no copy of the list,
     // and no channel can be released on the caller's thread meanwhile.
     template <class Visit>
     void forEach(Visit visit) const
@@ -49,4 +49,4 @@ private:
     std::uint32_t nextSync_ = 0;
 };
 
-Registry& registry();
+HandleTable& handleTable();

@@ -1,5 +1,6 @@
 // libpulse, loaded on first use: the window's start-up does not wait for the sound server's
-// client library and the codec libraries it brings; the engine loads it while connecting.
+// client library and the codec libraries it brings; the engine or the master mute loads it
+// when it first connects.
 #pragma once
 
 #include <pulse/pulseaudio.h>

@@ -1,6 +1,6 @@
-#include "registry.h"
+#include "handle_table.h"
 
-std::uint32_t Registry::add(std::shared_ptr<Channel> channel)
+std::uint32_t HandleTable::add(std::shared_ptr<Channel> channel)
 {
     std::lock_guard lock(mutex_);
     do {
@@ -14,14 +14,14 @@ std::uint32_t Registry::add(std::shared_ptr<Channel> channel)
     return next_;
 }
 
-std::shared_ptr<Channel> Registry::find(std::uint32_t handle) const
+std::shared_ptr<Channel> HandleTable::find(std::uint32_t handle) const
 {
     std::lock_guard lock(mutex_);
     auto it = channels_.find(handle);
     return it == channels_.end() ? nullptr : it->second;
 }
 
-bool Registry::remove(std::uint32_t handle)
+bool HandleTable::remove(std::uint32_t handle)
 {
     std::shared_ptr<Channel> channel;
     {
@@ -36,7 +36,7 @@ bool Registry::remove(std::uint32_t handle)
     return true;
 }
 
-void Registry::clear()
+void HandleTable::clear()
 {
     std::map<std::uint32_t, std::shared_ptr<Channel>> gone;
     {
@@ -47,14 +47,14 @@ void Registry::clear()
         channel->shutdown();
 }
 
-std::uint32_t Registry::newSyncId()
+std::uint32_t HandleTable::newSyncId()
 {
     std::lock_guard lock(mutex_);
     return ++nextSync_ ? nextSync_ : ++nextSync_;
 }
 
-Registry& registry()
+HandleTable& handleTable()
 {
-    static Registry instance;
+    static HandleTable instance;
     return instance;
 }
