@@ -1,8 +1,9 @@
 // Connects the playback controls' events to their handlers.
 #include "state/TForm1.h"
 
-#include "error.h"
+#include "state/event_filter.h"
 #include "state/track_slider.h"
+#include "state/wiring.h"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -10,51 +11,34 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
-#include <functional>
-
-namespace {
-// Reports a control's left mouse button going down and up, wherever on the control.
-class MouseButtonRelay : public QObject {
-public:
-    MouseButtonRelay(QObject* parent, std::function<void()> down, std::function<void()> up)
-        : QObject(parent), down_(std::move(down)), up_(std::move(up)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            down_();
-        else if (event->type() == QEvent::MouseButtonRelease)
-            up_();
-        return false;
-    }
-
-private:
-    std::function<void()> down_;
-    std::function<void()> up_;
-};
-}  // namespace
 
 void TForm1::wirePlayback()
 {
     playbild_zeigen(QStringLiteral("start"));
-    connect(PlayB, &QPushButton::clicked, this, [this] { guarded([this] { PlayBClick(); }); });
-    connect(vorB, &QPushButton::clicked, this, [this] { guarded([this] { vorBClick(); }); });
-    connect(rueckB, &QPushButton::clicked, this, [this] { guarded([this] { rueckBClick(); }); });
+    wire(PlayB, &QPushButton::clicked, this, &TForm1::PlayBClick);
+    wire(vorB, &QPushButton::clicked, this, &TForm1::vorBClick);
+    wire(rueckB, &QPushButton::clicked, this, &TForm1::rueckBClick);
     // The Play button is the window's cancel button: Escape presses it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, PlayB, &QPushButton::click);
 
-    posTB->installEventFilter(new MouseButtonRelay(
-        posTB, [this] { guarded([this] { posTBMouseDown(); }); }, [this] { guarded([this] { posTBMouseUp(); }); }));
+    // A mouse button going down and up, wherever on the slider.
+    new EventFilter(posTB, [down = underGuard(this, &TForm1::posTBMouseDown),
+                            up = underGuard(this, &TForm1::posTBMouseUp)](QObject*, QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            down();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            up();
+        return false;
+    });
     if (auto* track = dynamic_cast<TrackSlider*>(posTB))
         track->onKeyMove([this] { posTBKeyDown(); }, [this] { posTBKeyUp(); });
-    connect(posTB, &QSlider::valueChanged, this, [this] { guarded([this] { posTBChange(); }); });
-    connect(volumeTB, &QSlider::valueChanged, this, [this] { guarded([this] { volumeTBChange(); }); });
+    wire(posTB, &QSlider::valueChanged, this, &TForm1::posTBChange);
+    wire(volumeTB, &QSlider::valueChanged, this, &TForm1::volumeTBChange);
 
-    connect(trackTimer, &QTimer::timeout, this, [this] { guarded([this] { trackTimerTimer(); }); });
-    connect(lauttimer, &QTimer::timeout, this, [this] { guarded([this] { lauttimerTimer(); }); });
-    connect(radioLautT, &QTimer::timeout, this, [this] { guarded([this] { radioLautTTimer(); }); });
-    connect(mute_timer, &QTimer::timeout, this, [this] { guarded([this] { mute_timerTimer(); }); });
+    wire(trackTimer, &QTimer::timeout, this, &TForm1::trackTimerTimer);
+    wire(lauttimer, &QTimer::timeout, this, &TForm1::lauttimerTimer);
+    wire(radioLautT, &QTimer::timeout, this, &TForm1::radioLautTTimer);
+    wire(mute_timer, &QTimer::timeout, this, &TForm1::mute_timerTimer);
     naechsten_beobachten();
 }

@@ -2,13 +2,13 @@
 // playlist and the browsing area their look.
 #include "state/TForm1.h"
 
-#include "error.h"
 #include "file_name.h"
 #include "playlist_dialogs.h"
+#include "state/event_filter.h"
 #include "state/shown_text.h"
+#include "state/wiring.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -24,32 +24,6 @@
 
 namespace {
 constexpr int kRowHeight = 13;
-
-// Hands the events of one object to a function, which returns true to consume one.
-class EventHook : public QObject {
-public:
-    using Handler = std::function<bool(QEvent*)>;
-    explicit EventHook(QObject* target, Handler handler = {})
-        : QObject(target), target_(target), handler_(std::move(handler))
-    {
-        target->installEventFilter(this);
-    }
-    void setHandler(Handler handler) { handler_ = std::move(handler); }
-    // Lets the target handle the event now, before the hook's own handling.
-    void passOn(QEvent* event)
-    {
-        target_->removeEventFilter(this);
-        QCoreApplication::sendEvent(target_, event);
-        target_->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return handler_ && handler_(event); }
-
-private:
-    QObject* target_;
-    Handler handler_;
-};
 
 class FixedRowHeight : public ShownTextDelegate {
 public:
@@ -114,25 +88,25 @@ void TForm1::wirePlaylist()
     };
     meldung_zeigen = [this](const QString& text) { showPlainMessage(this, text); };
 
-    auto* mouseHook = new EventHook(songLB->viewport());
-    mouseHook->setHandler([this, mouseHook](QEvent* e) {
+    auto* mouse = new EventFilter(songLB->viewport());
+    mouse->setFunction([this, mouse](QObject* viewport, QEvent* e) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             // The list selects the row under the pointer first.
-            mouseHook->passOn(e);
+            mouse->passOn(viewport, e);
             const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-            guarded([&] { songLBMouseDown(p.x(), p.y()); });
+            underGuard(this, &TForm1::songLBMouseDown)(p.x(), p.y());
             return true;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
             const QPoint p = m->position().toPoint();
-            guarded([&] { songLBMouseMove(m->buttons(), p.x(), p.y()); });
+            underGuard(this, &TForm1::songLBMouseMove)(m->buttons(), p.x(), p.y());
             return false;
         }
         case QEvent::MouseButtonRelease: {
             const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-            guarded([&] { songLBMouseUp(p.x(), p.y()); });
+            underGuard(this, &TForm1::songLBMouseUp)(p.x(), p.y());
             return false;
         }
         case QEvent::DragEnter:
@@ -149,47 +123,44 @@ void TForm1::wirePlaylist()
             const QStringList files = localFiles(d->mimeData());
             d->setDropAction(Qt::CopyAction);
             d->accept();
-            guarded([&] { DropFileTarget1Drop(files); });
+            underGuard(this, &TForm1::DropFileTarget1Drop)(files);
             return true;
         }
         default:
             return false;
         }
     });
-    new EventHook(songLB, [this](QEvent* e) {
+    new EventFilter(songLB, [keyDown = underGuard(this, &TForm1::songLBKeyDown)](QObject*, QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        bool consumed = false;
-        guarded([&] { consumed = songLBKeyDown(k->key(), k->modifiers()); });
-        return consumed;
+        return keyDown(k->key(), k->modifiers());
     });
 
-    connect(alleB, &QPushButton::clicked, this, [this] { guarded([this] { alleBClick(); }); });
-    connect(leerenB, &QPushButton::clicked, this, [this] { guarded([this] { leerenBClick(); }); });
-    connect(SLladen, &QAction::triggered, this, [this] { guarded([this] { SLladenClick(); }); });
-    connect(SLspeichern, &QAction::triggered, this, [this] { guarded([this] { SLspeichernClick(); }); });
-    connect(jaB, &QPushButton::clicked, this, [this] { guarded([this] { jaBClick(); }); });
-    connect(neinB, &QPushButton::clicked, this, [this] { guarded([this] { neinBClick(); }); });
+    wire(alleB, &QPushButton::clicked, this, &TForm1::alleBClick);
+    wire(leerenB, &QPushButton::clicked, this, &TForm1::leerenBClick);
+    wire(SLladen, &QAction::triggered, this, &TForm1::SLladenClick);
+    wire(SLspeichern, &QAction::triggered, this, &TForm1::SLspeichernClick);
+    wire(jaB, &QPushButton::clicked, this, &TForm1::jaBClick);
+    wire(neinB, &QPushButton::clicked, this, &TForm1::neinBClick);
 
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { guarded([this] { ShellTreeView1Change(); }); });
-    connect(ShellTreeView1, &QAbstractItemView::clicked, this, [this] { guarded([this] { ShellTreeView1Click(); }); });
-    new EventHook(ShellTreeView1, [this](QEvent* e) {
+    wire(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::ShellTreeView1Change);
+    wire(ShellTreeView1, &QAbstractItemView::clicked, this, &TForm1::ShellTreeView1Click);
+    new EventFilter(ShellTreeView1, [keyDown = underGuard(this, &TForm1::ShellTreeView1KeyDown)](QObject*, QEvent* e) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            guarded([&] { ShellTreeView1KeyDown(k->key(), k->modifiers()); });
+            keyDown(k->key(), k->modifiers());
         }
         return false;
     });
 
-    connect(FileList1, &QAbstractItemView::clicked, this, [this] { guarded([this] { FileList1Click(); }); });
-    new EventHook(FileList1, [this](QEvent* e) {
+    wire(FileList1, &QAbstractItemView::clicked, this, &TForm1::FileList1Click);
+    new EventFilter(FileList1, [this](QObject*, QEvent* e) {
         bool consumed = false;
         switch (e->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            guarded([&] { consumed = FileList1KeyDown(k->key(), k->modifiers()); });
+            consumed = underGuard(this, &TForm1::FileList1KeyDown)(k->key(), k->modifiers());
             break;
         }
         case QEvent::FocusIn:
@@ -197,11 +168,11 @@ void TForm1::wirePlaylist()
             // must not be handled before its press, or the click is lost.
             QMetaObject::invokeMethod(this, [this] {
                 if (FileList1->hasFocus())
-                    guarded([this] { FileList1Enter(); });
+                    underGuard(this, &TForm1::FileList1Enter)();
             }, Qt::QueuedConnection);
             break;
         case QEvent::FocusOut:
-            guarded([this] { FileList1Exit(); });
+            underGuard(this, &TForm1::FileList1Exit)();
             break;
         default:
             break;
@@ -210,9 +181,10 @@ void TForm1::wirePlaylist()
     });
 
     for (QLabel* label : {sortNameL, sortDateL}) {
-        new EventHook(label, [this, label](QEvent* e) {
+        const auto click = underGuard(this, label == sortNameL ? &TForm1::sortNameLClick : &TForm1::sortDateLClick);
+        new EventFilter(label, [click](QObject*, QEvent* e) {
             if (e->type() == QEvent::MouseButtonRelease)
-                guarded([&] { label == sortNameL ? sortNameLClick() : sortDateLClick(); });
+                click();
             return false;
         });
     }

@@ -1,13 +1,17 @@
 // Connects the radio controls' events to their handlers and sets up the two downloaders.
 #include "state/TForm1.h"
 
-#include "error.h"
 #include "http_get.h"
-#include "list_hooks.h"
+#include "list_selection.h"
+#include "state/event_filter.h"
+#include "state/wiring.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 namespace {
 HttpGet* downloader(QObject* parent)
@@ -17,33 +21,79 @@ HttpGet* downloader(QObject* parent)
     get->setAgent(QStringLiteral("UtilMind HTTPGet"));
     return get;
 }
+
+// A press of any mouse button on a list: the list handles it first (moving its selection as
+// for the left button, for every button), then `pressed` runs.
+void onPress(QListWidget* list, std::function<void()> pressed)
+{
+    auto* filter = new EventFilter(list->viewport(), {}, list);
+    filter->setFunction([list, filter, pressed = std::move(pressed)](QObject* viewport, QEvent* event) {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        filter->passOn(viewport, event);
+        const int row = list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+        if (row >= 0)
+            list->setCurrentRow(row);
+        pressed();
+        return true;
+    });
+}
+
+// Enter or Return pressed on a list: `enter` runs, and the key is consumed.
+void onEnter(QListWidget* list, std::function<void()> enter)
+{
+    new EventFilter(list, [enter = std::move(enter)](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        enter();
+        return true;
+    });
+}
+
+// A key pressed on a list: once the list has handled it, `moved` runs if the selected row
+// changed.
+void onKeyMove(QListWidget* list, std::function<void()> moved)
+{
+    auto* filter = new EventFilter(list);
+    filter->setFunction([list, filter, moved = std::move(moved)](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int before = selectedRow(list);
+        QMetaObject::invokeMethod(filter, [list, before, moved] {
+            if (selectedRow(list) != before)
+                moved();
+        }, Qt::QueuedConnection);
+        return false;
+    });
+}
 }  // namespace
 
 void TForm1::wireRadio()
 {
     HTTPGet1 = downloader(this);
     HTTPGet2 = downloader(this);
-    connect(HTTPGet1, &HttpGet::doneFile, this,
-            [this](const QString& datei, qint64 groesse) { guarded([&] { HTTPGet1DoneFile(datei, groesse); }); });
-    connect(HTTPGet1, &HttpGet::error, this, [this] { guarded([this] { HTTPGet1Error(); }); });
-    connect(HTTPGet2, &HttpGet::doneFile, this,
-            [this](const QString& datei, qint64 groesse) { guarded([&] { HTTPGet2DoneFile(datei, groesse); }); });
-    connect(HTTPGet2, &HttpGet::error, this, [this] { guarded([this] { HTTPGet2Error(); }); });
+    wire(HTTPGet1, &HttpGet::doneFile, this, &TForm1::HTTPGet1DoneFile);
+    wire(HTTPGet1, &HttpGet::error, this, &TForm1::HTTPGet1Error);
+    wire(HTTPGet2, &HttpGet::doneFile, this, &TForm1::HTTPGet2DoneFile);
+    wire(HTTPGet2, &HttpGet::error, this, &TForm1::HTTPGet2Error);
 
-    connect(dasRadioB, &QPushButton::clicked, this, [this] { guarded([this] { dasRadioBClick(); }); });
-    connect(radioT, &QTimer::timeout, this, [this] { guarded([this] { radioTTimer(); }); });
+    wire(dasRadioB, &QPushButton::clicked, this, &TForm1::dasRadioBClick);
+    wire(radioT, &QTimer::timeout, this, &TForm1::radioTTimer);
 
     // Any mouse button or Enter on the station list connects the station.
-    new ListPressHook(radiosenderLB, [this] { guarded([this] { radiosenderLBClick(); }); });
-    new ListKeyHook(radiosenderLB, [this] { guarded([this] { radiosenderLBClick(); }); }, nullptr);
+    onPress(radiosenderLB, underGuard(this, &TForm1::radiosenderLBClick));
+    onEnter(radiosenderLB, underGuard(this, &TForm1::radiosenderLBClick));
 
-    connect(radiolisteexitB, &QPushButton::clicked, this, [this] { guarded([this] { radiolisteexitBClick(); }); });
-    connect(radiolistesaveB, &QPushButton::clicked, this, [this] { guarded([this] { radiolistesaveBClick(); }); });
-    connect(radiolisteladenB, &QPushButton::clicked, this, [this] { guarded([this] { radiolisteladenBClick(); }); });
+    wire(radiolisteexitB, &QPushButton::clicked, this, &TForm1::radiolisteexitBClick);
+    wire(radiolistesaveB, &QPushButton::clicked, this, &TForm1::radiolistesaveBClick);
+    wire(radiolisteladenB, &QPushButton::clicked, this, &TForm1::radiolisteladenBClick);
 
     // A link is played when the user picks it with the mouse or moves to it with the keys.
-    connect(sendertitelLB, &QListWidget::clicked, this, [this] { guarded([this] { sendertitelLBClick(); }); });
-    new ListKeyHook(sendertitelLB, nullptr, [this] { guarded([this] { sendertitelLBClick(); }); });
-    connect(senderlisteexitB, &QPushButton::clicked, this, [this] { guarded([this] { senderlisteexitBClick(); }); });
-    connect(senderspeichernB, &QPushButton::clicked, this, [this] { guarded([this] { senderspeichernBClick(); }); });
+    wire(sendertitelLB, &QListWidget::clicked, this, &TForm1::sendertitelLBClick);
+    onKeyMove(sendertitelLB, underGuard(this, &TForm1::sendertitelLBClick));
+    wire(senderlisteexitB, &QPushButton::clicked, this, &TForm1::senderlisteexitBClick);
+    wire(senderspeichernB, &QPushButton::clicked, this, &TForm1::senderspeichernBClick);
 }

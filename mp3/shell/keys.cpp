@@ -3,7 +3,7 @@
 #include "state/TForm1.h"
 
 #include "error.h"
-#include "shell/event_hook.h"
+#include "state/event_filter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -84,7 +84,7 @@ void TForm1::FormKeyUp()
 void TForm1::tastenvorschau_einrichten()
 {
     auto delivery = std::make_shared<KeyDelivery>();
-    new EventHook(qApp, [this, delivery](QObject* watched, QEvent* event) {
+    new EventFilter(qApp, [this, delivery](QObject* watched, QEvent* event) {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);

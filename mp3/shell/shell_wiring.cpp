@@ -1,9 +1,9 @@
 // Connects the shell controls' events to their handlers.
 #include "state/TForm1.h"
 
-#include "error.h"
-#include "shell/event_hook.h"
 #include "shell/shell_dialogs.h"
+#include "state/event_filter.h"
+#include "state/wiring.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -32,21 +32,21 @@ void TForm1::wireShell()
     menue_zeigen = menue_aufklappen;
     tastenvorschau_einrichten();
 
-    connect(eingabefeldE, &QLineEdit::textChanged, this, [this] { guarded([this] { eingabefeldEChange(); }); });
-    connect(exitB, &QPushButton::clicked, this, [this] { guarded([this] { exitBClick(); }); });
-    connect(playlisteB, &QPushButton::clicked, this, [this] { guarded([this] { playlisteBClick(); }); });
-    connect(TaskBarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    wire(eingabefeldE, &QLineEdit::textChanged, this, &TForm1::eingabefeldEChange);
+    wire(exitB, &QPushButton::clicked, this, &TForm1::exitBClick);
+    wire(playlisteB, &QPushButton::clicked, this, &TForm1::playlisteBClick);
+    wire(TaskBarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::DoubleClick)
-            guarded([&] { TaskBarIcon1Down(trayButton(reason), QCursor::pos()); });
+            TaskBarIcon1Down(trayButton(reason), QCursor::pos());
     });
-    new EventHook(TaskbarL, [this](QObject*, QEvent* event) {
+    new EventFilter(TaskbarL, [this, click = underGuard(this, &TForm1::TaskbarLClick)](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
             && TaskbarL->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-            guarded([this] { TaskbarLClick(); });
+            click();
         return false;
     }, this);
-    new EventHook(SongL, [this](QObject*, QEvent* event) {
+    new EventFilter(SongL, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             SongLMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::MouseMove) {
