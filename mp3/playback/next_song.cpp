@@ -11,6 +11,7 @@
 #include "levelling.h"
 #include "playback/playback_state.h"
 #include "serial_worker.h"
+#include "state/wiring.h"
 
 #include <QAbstractItemModel>
 #include <QListWidget>
@@ -66,7 +67,8 @@ void TForm1::naechsten_vorbereiten()
         playback_->naechster_nach = playback_->songkanal;
         playback_->naechste_lautstaerke = lautstaerke_danach;
     }
-    if (playback_->ende_sync_kanal != playback_->songkanal && BASS_ChannelSetSync(playback_->songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
+    if (playback_->ende_sync_kanal != playback_->songkanal &&
+        BASS_ChannelSetSync(playback_->songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
         playback_->ende_sync_kanal = playback_->songkanal;
 }
 
@@ -156,7 +158,7 @@ void TForm1::song_ende_sync(std::uint32_t, std::uint32_t kanal, const char*, voi
 
 void TForm1::naechsten_beobachten()
 {
-    connect(naechster_timer, &QTimer::timeout, this, [this] { guarded([this] { naechsten_vorbereiten(); }); });
+    wire(naechster_timer, &QTimer::timeout, this, &TForm1::naechsten_vorbereiten);
     QAbstractItemModel* model = songLB->model();
     auto planen = [this] { naechsten_planen(); };
     connect(model, &QAbstractItemModel::rowsInserted, this, planen);

@@ -33,12 +33,9 @@ void TForm1::wirePlayback()
     });
     if (auto* track = dynamic_cast<TrackSlider*>(posTB))
         track->onKeyMove([this] { posTBKeyDown(); }, [this] { posTBKeyUp(); });
-    wire(posTB, &QSlider::valueChanged, this, &TForm1::posTBChange);
-    wire(volumeTB, &QSlider::valueChanged, this, &TForm1::volumeTBChange);
-
-    wire(trackTimer, &QTimer::timeout, this, &TForm1::trackTimerTimer);
-    wire(lauttimer, &QTimer::timeout, this, &TForm1::lauttimerTimer);
-    wire(radioLautT, &QTimer::timeout, this, &TForm1::radioLautTTimer);
-    wire(mute_timer, &QTimer::timeout, this, &TForm1::mute_timerTimer);
+    wireEach(&QSlider::valueChanged, this, {{posTB, &TForm1::posTBChange}, {volumeTB, &TForm1::volumeTBChange}});
+    wireEach(&QTimer::timeout, this,
+             {{trackTimer, &TForm1::trackTimerTimer}, {lauttimer, &TForm1::lauttimerTimer},
+              {radioLautT, &TForm1::radioLautTTimer}, {mute_timer, &TForm1::mute_timerTimer}});
     naechsten_beobachten();
 }

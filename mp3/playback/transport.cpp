@@ -69,7 +69,8 @@ void TForm1::song_starten(int i)
     playback_->songdauer = static_cast<std::int32_t>(std::nearbyint(sekunden));
     const std::uint64_t dateilaenge = BASS_StreamGetFilePosition(playback_->songkanal, BASS_FILEPOS_END);
     playback_->bitrate_text = bitrate_als_text(dateilaenge == BASS_FAILURE64 ? 0 : dateilaenge, sekunden);
-    playback_->song_text = rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
+    playback_->song_text =
+        rechtsb(withoutBidiControls(songLB->item(i)->text()) + QStringLiteral(" [") + zeit_als_text(sekunden) + u']');
     SongL->setText(playback_->song_text);
     traytipp_setzen(playback_->song_text);
     bitrateL->setText(playback_->bitrate_text);
@@ -81,7 +82,8 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, Spielstatus status)
     lautsetzen();
     radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal(), BASS_TAG_META)));
     // Once per stream: every further sync would show each title once more.
-    if (radiokanal() != playback_->titel_sync_kanal && BASS_ChannelSetSync(radiokanal(), BASS_SYNC_META, 0, &TForm1::titel_sync, this))
+    if (radiokanal() != playback_->titel_sync_kanal &&
+        BASS_ChannelSetSync(radiokanal(), BASS_SYNC_META, 0, &TForm1::titel_sync, this))
         playback_->titel_sync_kanal = radiokanal();
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));

@@ -47,8 +47,9 @@ void TForm1::ShellTreeView1Change()
     const bool gemerkt = n < int(playlist_->ebenen_knoten.size());
     if (gemerkt && n != playlist_->letzte_ebene) {
         auto& eintrag = playlist_->ebenen_knoten[std::size_t(n)];
-        const bool kind_des_verlassenen = playlist_->letzte_ebene >= 0 && playlist_->letzte_ebene < int(playlist_->ebenen_knoten.size())
-                                          && eintrag.parent() == playlist_->ebenen_knoten[std::size_t(playlist_->letzte_ebene)];
+        const int ebene = playlist_->letzte_ebene;
+        const bool kind_des_verlassenen = ebene >= 0 && ebene < int(playlist_->ebenen_knoten.size()) &&
+                                          eintrag.parent() == playlist_->ebenen_knoten[std::size_t(ebene)];
         if (!kind_des_verlassenen)
             eintrag = playlist_->wurzel_knoten;
         if (!playlist_->baum_pfeiltaste && eintrag != playlist_->wurzel_knoten)

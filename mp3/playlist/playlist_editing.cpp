@@ -7,8 +7,6 @@
 
 #include <QListWidget>
 
-int TForm1::playlist_zeilen() const { return songLB->count(); }
-
 void TForm1::playlist_zeile_waehlen(int row)
 {
     if (row < 0 || row >= songLB->count()) {

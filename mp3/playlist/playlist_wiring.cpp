@@ -137,12 +137,10 @@ void TForm1::wirePlaylist()
         return keyDown(k->key(), k->modifiers());
     });
 
-    wire(alleB, &QPushButton::clicked, this, &TForm1::alleBClick);
-    wire(leerenB, &QPushButton::clicked, this, &TForm1::leerenBClick);
-    wire(SLladen, &QAction::triggered, this, &TForm1::SLladenClick);
-    wire(SLspeichern, &QAction::triggered, this, &TForm1::SLspeichernClick);
-    wire(jaB, &QPushButton::clicked, this, &TForm1::jaBClick);
-    wire(neinB, &QPushButton::clicked, this, &TForm1::neinBClick);
+    wireEach(&QPushButton::clicked, this,
+             {{alleB, &TForm1::alleBClick}, {leerenB, &TForm1::leerenBClick},
+              {jaB, &TForm1::jaBClick}, {neinB, &TForm1::neinBClick}});
+    wireEach(&QAction::triggered, this, {{SLladen, &TForm1::SLladenClick}, {SLspeichern, &TForm1::SLspeichernClick}});
 
     wire(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::ShellTreeView1Change);
     wire(ShellTreeView1, &QAbstractItemView::clicked, this, &TForm1::ShellTreeView1Click);

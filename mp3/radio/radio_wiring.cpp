@@ -76,9 +76,8 @@ void TForm1::wireRadio()
     HTTPGet1 = downloader(this);
     HTTPGet2 = downloader(this);
     wire(HTTPGet1, &HttpGet::doneFile, this, &TForm1::HTTPGet1DoneFile);
-    wire(HTTPGet1, &HttpGet::error, this, &TForm1::HTTPGet1Error);
     wire(HTTPGet2, &HttpGet::doneFile, this, &TForm1::HTTPGet2DoneFile);
-    wire(HTTPGet2, &HttpGet::error, this, &TForm1::HTTPGet2Error);
+    wireEach(&HttpGet::error, this, {{HTTPGet1, &TForm1::HTTPGet1Error}, {HTTPGet2, &TForm1::HTTPGet2Error}});
 
     wire(dasRadioB, &QPushButton::clicked, this, &TForm1::dasRadioBClick);
     wire(radioT, &QTimer::timeout, this, &TForm1::radioTTimer);
@@ -87,13 +86,13 @@ void TForm1::wireRadio()
     onPress(radiosenderLB, underGuard(this, &TForm1::radiosenderLBClick));
     onEnter(radiosenderLB, underGuard(this, &TForm1::radiosenderLBClick));
 
-    wire(radiolisteexitB, &QPushButton::clicked, this, &TForm1::radiolisteexitBClick);
-    wire(radiolistesaveB, &QPushButton::clicked, this, &TForm1::radiolistesaveBClick);
-    wire(radiolisteladenB, &QPushButton::clicked, this, &TForm1::radiolisteladenBClick);
+    wireEach(&QPushButton::clicked, this,
+             {{radiolisteexitB, &TForm1::radiolisteexitBClick}, {radiolistesaveB, &TForm1::radiolistesaveBClick},
+              {radiolisteladenB, &TForm1::radiolisteladenBClick}});
 
     // A link is played when the user picks it with the mouse or moves to it with the keys.
     wire(sendertitelLB, &QListWidget::clicked, this, &TForm1::sendertitelLBClick);
     onKeyMove(sendertitelLB, underGuard(this, &TForm1::sendertitelLBClick));
-    wire(senderlisteexitB, &QPushButton::clicked, this, &TForm1::senderlisteexitBClick);
-    wire(senderspeichernB, &QPushButton::clicked, this, &TForm1::senderspeichernBClick);
+    wireEach(&QPushButton::clicked, this,
+             {{senderlisteexitB, &TForm1::senderlisteexitBClick}, {senderspeichernB, &TForm1::senderspeichernBClick}});
 }

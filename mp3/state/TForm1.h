@@ -61,55 +61,26 @@ public:
 
     const FormEnvironment& environment() const { return env; }
 
-    // ---- What each subsystem offers the others -----------------------------------------
+    // ---- What each subsystem offers the others to read ---------------------------------
     // Playback.
     Spielstatus spielstatus() const;
     std::uint32_t songkanal() const;
     std::uint32_t songlaenge() const;  // the song's length in bytes
     std::int32_t start_lautstaerke() const;  // the output volume the player found at start
-    // Start-up: the output volume found becomes the slider's and the player's volume.
-    void lautstaerke_uebernehmen();
-    // Plays a connected station with the station's loudness.
-    void station_abspielen(std::uint32_t kanal);
-    // The level follower adjusts the station's volume from now on.
-    void radiopegel_verfolgen();
-    // Shows the song's title line, tray tip and bitrate again.
-    void songzeile_zeigen();
-    // The play hot key: a second press within the mute timer's time mutes.
-    void playtaste_gedrueckt();
 
     // Playlist.
     const PlaylistRows& playlist() const;
     int songindex() const;  // the row of the song last started
-    void songindex_setzen(int row);
     void playlist_laut_setzen(int row, const QString& wert);
     void playlist_zeile_entfernen(int row);
-    // The Delete key: the selected row leaves the playlist, or with Shift its file is offered
-    // for deletion.
-    void entfernen_taste(bool datei_loeschen);
     QString aktueller_ordner() const;  // the folder tree's folder as the settings keep it
-    void aktueller_ordner_setzen(const QString& ordner);
     QString playlist_ordner() const;   // where the playlist dialogs open
-    void playlist_ordner_setzen(const QString& ordner);
 
     // Radio.
     bool radiomodus() const;
     std::uint32_t radiokanal() const;
     QString sendername() const;
     QString sender_url() const;
-    // The link panel's links.
-    void links_leeren();
-    void link_eintragen(const QString& adresse, const QString& titel);
-    // Removes the downloads' folder.
-    void downloads_entfernen();
-
-    // Shell.
-    // Start-up: the program's argument is kept, and later taken in (or the radio started, as
-    // the settings ask).
-    void startargument_merken();
-    void startargument_uebernehmen();
-    // At the end, the settings are written when start-up read them and this is the first player.
-    void ini_beim_ende_schreiben();
 
     // ---- Player state, start-up and shut-down --------------------------------------
     void FormCreate();
@@ -117,10 +88,6 @@ public:
     void FormDestroy();
     QString programmversion() const;
     bool engine_offen() const { return engine_ist_offen; }  // this window initialised the engine
-    // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp):
-    // the window's own background and font come first, before the controls exist.
-    void grundaussehen_setzen();
-    void aussehen_setzen();
 
     // ---- Song playback, title line, volume, master mute -----------------------------
     // Transport (mp3/playback/transport.cpp).
@@ -128,45 +95,18 @@ public:
     void bass_kanal_play(std::uint32_t kanal, Spielstatus status);
     void mp3machpause();
     void PlayBClick();
-    void nextsong();
-    void lastsong();
     void vorBClick();
     void rueckBClick();
     void trackTimerTimer();
-    void lauttimerTimer();
-    // Starts songkanal as the song of row i and shows its title line, bitrate and tray tip.
-    void song_starten(int i);
-    // Shows the Play button's picture: "start" or "stop".
-    void playbild_zeigen(const QString& name);
 
     // The next song prepared to follow without a gap (mp3/playback/next_song.cpp).
-    // The row the song's end steps to, -1 when none would start.
-    int naechste_zeile() const;
-    // Prepares the next song for what plays now, or lets the prepared one go.
-    void naechsten_vorbereiten();
-    // The same, once the current event is handled (the playlist's lists agree again).
-    void naechsten_planen();
-    void naechsten_freigeben();
-    void naechsten_oeffnen(const QString& datei);
-    // An opened file is back: `anfrage` tells whether it is still the one wanted.
-    void naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal);
-    // The prepared stream of a file, which then belongs to the caller; 0 when there is none.
-    std::uint32_t naechsten_nehmen(const QString& datei);
     // The song ended and the prepared one follows: it becomes the playing song.
     bool naechsten_uebernehmen();
-    static void song_ende_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
-    // Connects the playlist's changes to naechsten_planen, and parts them again.
-    void naechsten_beobachten();
-    void naechsten_abmelden();
 
     // Seeking and schluss mode (mp3/playback/seeking.cpp).
     void posTBMouseDown();
     void posTBChange();
     void posTBMouseUp();
-    // A key on the focused slider seeks as a drag does; the song plays on or stays paused.
-    void posTBKeyDown();
-    void posTBKeyUp();
-    void einfach_weiter_spielen();
     void schlussspielen();
     // A key released in schluss mode: back to the saved place, play on.
     void schluss_loslassen();
@@ -181,39 +121,24 @@ public:
     QString linksb(QString text) const;
     // Builds the radio line from a meta text and sendername and shows it.
     void radiozeile_zeigen(const QString& titel);
-    // Shows a text as the tray icon's tip (its first 64 characters).
-    void traytipp_setzen(const QString& text);
 
     // Volume and loudness levelling (mp3/playback/volume.cpp).
     // Measures the song of a playlist row; false when its file cannot be opened, in which
     // case the row is taken out of the playlist's lists again.
     bool lauttest(int row);
-    void lautsetzen();
-    void volumeTBChange();
     void leisermachen();
     void lautermachen();
-    void radioLautTTimer();
 
     // Master mute (mp3/playback/master_mute.cpp).
-    int GetMasterMute(int mixer, MuteControl& control);
     void SetMasterMuteValue(bool on);
-    // Mutes or unmutes on mute_thread; 0 or the sound server's error number.
-    int mute_schalten(bool on);
-    void stumm_schalten(bool flag);
-    void mute_timerTimer();
 
     // ---- Playlist, playlist files, folder tree and file list ------------------------
     // Adding songs (mp3/playlist/song_adding.cpp).
     void neuen_song_eintragen(const QString& pfad);
-    void neuen_song_starten();
-    void neue_zeile_zeigen();
     void aus_file_list_uebernehmen(int index);
     void alle_eintragen(bool fokus_zum_baum);
     void FileList1Click();
-    void alleBClick();
     void DropFileTarget1Drop(const QStringList& namen);
-    // Start-up: files dropped on the playlist reach DropFileTarget1Drop from now on.
-    void DropFileTarget1_binden();
     static QString anzeigename(const QString& pfad);
 
     // Editing the playlist (mp3/playlist/playlist_editing.cpp).
@@ -221,25 +146,12 @@ public:
     // Empties the three lists of the playlist; what plays goes on.
     void playlist_listen_leeren();
     void song_aus_listen_entfernen();
-    // Moves a row of the three lists to another row; false when either row does not exist.
-    bool zeile_verschieben(int von, int nach);
     // Selects a row of the playlist (-1: none).
     void playlist_zeile_waehlen(int row);
-    int playlist_zeilen() const;
-
-    // Mouse and keys on the playlist (mp3/playlist/playlist_mouse.cpp).
-    void songLBMouseDown(int x, int y);
-    void songLBMouseMove(Qt::MouseButtons buttons, int x, int y);
-    void songLBMouseUp(int x, int y);
-    // True when the key is consumed.
-    bool songLBKeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Playlist files (mp3/playlist/playlist_files.cpp).
-    void SLladenClick();
-    void SLspeichernClick();
     void playfileladen();
     void playfileschreiben();
-    QString playlist_waehlen(bool speichern);
     // Shows the load (speichern false) or save dialog in a folder with a file name; returns
     // the chosen file or "" when cancelled. Tests replace it.
     std::function<QString(bool speichern, const QString& ordner, const QString& datei)> playlist_dialog;
@@ -247,15 +159,9 @@ public:
     std::function<void(const QString&)> meldung_zeigen;
 
     // Folder tree and file list (mp3/playlist/folder_browsing.cpp).
-    void ShellTreeView1Change();
     void ShellTreeView1Click();
-    void ShellTreeView1KeyDown(int key, Qt::KeyboardModifiers shift);
-    // True when the key is consumed.
-    bool FileList1KeyDown(int key, Qt::KeyboardModifiers shift);
     void FileList1Enter();
     void FileList1Exit();
-    void sortNameLClick();
-    void sortDateLClick();
     // The selected folder's path ("/" for the root); empty when nothing is selected.
     QString baum_pfad() const;
     // Opens the tree down to a folder and selects it; an invalid path raises an error.
@@ -269,9 +175,6 @@ public:
 
     // Deleting a song's file (mp3/playlist/song_deletion.cpp).
     void loesche(int row);
-    void jaBClick();
-    void neinBClick();
-
 
     // ---- Internet radio --------------------------------------------------------------
     // Station list file (mp3/radio/station_file.cpp).
@@ -283,45 +186,17 @@ public:
     QByteArray sendername_bytes(int row) const;
 
     // Radio mode and choosing a station (mp3/radio/radio_mode.cpp).
-    void MP3_Radio_umschalten(bool verbinden);
     void dasRadioBClick();
     void radiosenderLBClick();
-    void m3u_holen(const QString& adresse);
-    void HTTPGet1DoneFile(const QString& datei, qint64 groesse);
-    void HTTPGet1Error();
-    // The selected row of radiosenderLB (-1 when none) and its name as shown (empty then).
-    int gewaehlte_zeile() const;
-    QString gewaehlter_sender() const;
 
     // Playing and watching a stream (mp3/radio/radio_play.cpp).
-    // Starts connecting sender_url; radio_verbunden plays it once it is buffered.
-    void radio_play();
     void radio_verbunden(std::uint32_t kanal, bool ok);
-    // Drops a station that is still connecting: its late result is discarded.
-    void radio_verbindung_abbrechen();
-    // Drops a pending connection and stops the station that plays.
-    void radio_anhalten();
-    static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
     void radioTTimer();
 
     // Station list editor (mp3/radio/station_editor.cpp).
     void radioCBDblClick();
-    void radiolisteexitBClick();
-    void radiolistesaveBClick();
     static void senderzeile_teilen(const QString& zeile, QString& name, QString& adresse);
     static QString leerzeichen_entfernen(const QString& text);
-    void radiolisteladenBClick();
-    void HTTPGet2DoneFile(const QString& datei, qint64 groesse);
-    void HTTPGet2Error();
-    // Appends name + " ; " + address to radioRE, remembering the bytes behind the text.
-    void editorzeile_anhaengen(const QByteArray& name, const QByteArray& adresse);
-    // The bytes a name or address of the editor stands for.
-    QByteArray editor_bytes(const QString& text) const;
-
-    // Link panel (mp3/radio/link_panel.cpp).
-    void sendertitelLBClick();
-    void senderspeichernBClick();
-    void senderlisteexitBClick();
 
     // Private folder of the downloads, made on the first one (its files are deleted after
     // use, the folder with the window).
@@ -329,48 +204,21 @@ public:
 
     // ---- Settings, single instance, keys, hot keys, tray -----------------------------
     // Settings file mp3.ini (mp3/shell/settings.cpp).
-    void leseini();
-    bool ini_zeile_lesen();
     void schreibeini();
-    void ini_lesen_zeilen();
-    void baum_rollen(const QString& beschriftung);
 
     // Single instance (mp3/shell/instance.cpp). instanztest and aktivieren run before the
     // window is built (mp3/shell/second_start.h). This player opens its hand-off channel,
     // so that later starts find it.
-    void instanzkanal_oeffnen();
     void WMCopyData(const QString& text);
 
-    // Argument intake (mp3/shell/intake.cpp).
-    void eingabefeldEChange();
-    void song_uebernehmen(const QString& pfad);
-    void linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis);
-    void erster_link_spielen(bool& erster_link);
-    static QString wert_nach_gleich(const QString& zeile);
-    static QString kurzpfad(const QString& pfad);
-
-    // Keys (mp3/shell/keys.cpp). Returns true when the key is consumed.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
-    void FormKeyUp();
-    void tastenvorschau_einrichten();
-
     // Global hot keys (mp3/shell/hotkeys.cpp; the portal in mp3/shell/portal_shortcuts.cpp).
-    void hotkeys_registrieren();
     void hotkeys_freigeben();
-    void WMHotKey(std::uint32_t id);
     void portal_hotkeys_anmelden(const QDBusConnection& bus);
 
     // Tray icon and window (mp3/shell/tray.cpp, mp3/shell/window_moving.cpp).
     void TaskbarLClick();
     void TaskBarIcon1Down(Qt::MouseButton button, QPoint cursor);
     void exitBClick();
-    void SongLMouseDown(QPoint p);
-    void SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor);
-    // The window's place as the settings keep it.
-    QPoint fenster_position() const;
-    // Start-up: the window goes to the place the settings keep.
-    void fenster_platzieren();
-    void playlisteBClick();
     void fenster_zeigen();
     // Asks "MP3 verlassen?" at a place; true for Yes. Tests replace it.
     std::function<bool(QPoint)> frage_verlassen;
@@ -456,6 +304,211 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The operations below are called only by the form's own parts.
+
+    // ---- What each subsystem offers the others to do -----------------------------------
+    // Playback.
+    // Start-up: the output volume found becomes the slider's and the player's volume.
+    void lautstaerke_uebernehmen();
+    // Plays a connected station with the station's loudness.
+    void station_abspielen(std::uint32_t kanal);
+    // The level follower adjusts the station's volume from now on.
+    void radiopegel_verfolgen();
+    // Shows the song's title line, tray tip and bitrate again.
+    void songzeile_zeigen();
+    // The play hot key: a second press within the mute timer's time mutes.
+    void playtaste_gedrueckt();
+
+    // Playlist.
+    void songindex_setzen(int row);
+    // The Delete key: the selected row leaves the playlist, or with Shift its file is offered
+    // for deletion.
+    void entfernen_taste(bool datei_loeschen);
+    void aktueller_ordner_setzen(const QString& ordner);
+    void playlist_ordner_setzen(const QString& ordner);
+
+    // Radio.
+    // The link panel's links.
+    void links_leeren();
+    void link_eintragen(const QString& adresse, const QString& titel);
+    // Removes the downloads' folder.
+    void downloads_entfernen();
+
+    // Shell.
+    // Start-up: the program's argument is kept, and later taken in (or the radio started, as
+    // the settings ask).
+    void startargument_merken();
+    void startargument_uebernehmen();
+    // At the end, the settings are written when start-up read them and this is the first
+    // player.
+    void ini_beim_ende_schreiben();
+
+    // ---- Player state, start-up and shut-down --------------------------------------
+    // Colours, fonts and pictures of the window and its controls (mp3/state/form_look.cpp):
+    // the window's own background and font come first, before the controls exist.
+    void grundaussehen_setzen();
+    void aussehen_setzen();
+
+    // ---- Song playback, title line, volume, master mute -----------------------------
+    // Transport (mp3/playback/transport.cpp).
+    void nextsong();
+    void lastsong();
+    void lauttimerTimer();
+    // Starts songkanal as the song of row i and shows its title line, bitrate and tray tip.
+    void song_starten(int i);
+    // Shows the Play button's picture: "start" or "stop".
+    void playbild_zeigen(const QString& name);
+
+    // The next song prepared to follow without a gap (mp3/playback/next_song.cpp).
+    // The row the song's end steps to, -1 when none would start.
+    int naechste_zeile() const;
+    // Prepares the next song for what plays now, or lets the prepared one go.
+    void naechsten_vorbereiten();
+    // The same, once the current event is handled (the playlist's lists agree again).
+    void naechsten_planen();
+    void naechsten_freigeben();
+    void naechsten_oeffnen(const QString& datei);
+    // An opened file is back: `anfrage` tells whether it is still the one wanted.
+    void naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal);
+    // The prepared stream of a file, which then belongs to the caller; 0 when there is none.
+    std::uint32_t naechsten_nehmen(const QString& datei);
+    static void song_ende_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
+    // Connects the playlist's changes to naechsten_planen, and parts them again.
+    void naechsten_beobachten();
+    void naechsten_abmelden();
+
+    // Seeking and schluss mode (mp3/playback/seeking.cpp).
+    // A key on the focused slider seeks as a drag does; the song plays on or stays paused.
+    void posTBKeyDown();
+    void posTBKeyUp();
+    void einfach_weiter_spielen();
+
+    // Title line and bitrate (mp3/playback/title_line.cpp).
+    // Shows a text as the tray icon's tip (its first 64 characters).
+    void traytipp_setzen(const QString& text);
+
+    // Volume and loudness levelling (mp3/playback/volume.cpp).
+    void lautsetzen();
+    void volumeTBChange();
+    void radioLautTTimer();
+
+    // Master mute (mp3/playback/master_mute.cpp).
+    int GetMasterMute(int mixer, MuteControl& control);
+    // Mutes or unmutes on mute_thread; 0 or the sound server's error number.
+    int mute_schalten(bool on);
+    void stumm_schalten(bool flag);
+    void mute_timerTimer();
+
+    // ---- Playlist, playlist files, folder tree and file list ------------------------
+    // Adding songs (mp3/playlist/song_adding.cpp).
+    void neuen_song_starten();
+    void neue_zeile_zeigen();
+    void alleBClick();
+    // Start-up: files dropped on the playlist reach DropFileTarget1Drop from now on.
+    void DropFileTarget1_binden();
+
+    // Editing the playlist (mp3/playlist/playlist_editing.cpp).
+    // Moves a row of the three lists to another row; false when either row does not exist.
+    bool zeile_verschieben(int von, int nach);
+
+    // Mouse and keys on the playlist (mp3/playlist/playlist_mouse.cpp).
+    void songLBMouseDown(int x, int y);
+    void songLBMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void songLBMouseUp(int x, int y);
+    // True when the key is consumed.
+    bool songLBKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Playlist files (mp3/playlist/playlist_files.cpp).
+    void SLladenClick();
+    void SLspeichernClick();
+    QString playlist_waehlen(bool speichern);
+
+    // Folder tree and file list (mp3/playlist/folder_browsing.cpp).
+    void ShellTreeView1Change();
+    void ShellTreeView1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // True when the key is consumed.
+    bool FileList1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void sortNameLClick();
+    void sortDateLClick();
+
+    // Deleting a song's file (mp3/playlist/song_deletion.cpp).
+    void jaBClick();
+    void neinBClick();
+
+    // ---- Internet radio --------------------------------------------------------------
+    // Radio mode and choosing a station (mp3/radio/radio_mode.cpp).
+    void MP3_Radio_umschalten(bool verbinden);
+    void m3u_holen(const QString& adresse);
+    void HTTPGet1DoneFile(const QString& datei, qint64 groesse);
+    void HTTPGet1Error();
+    // The selected row of radiosenderLB (-1 when none) and its name as shown (empty then).
+    int gewaehlte_zeile() const;
+    QString gewaehlter_sender() const;
+
+    // Playing and watching a stream (mp3/radio/radio_play.cpp).
+    // Starts connecting sender_url; radio_verbunden plays it once it is buffered.
+    void radio_play();
+    // Drops a station that is still connecting: its late result is discarded.
+    void radio_verbindung_abbrechen();
+    // Drops a pending connection and stops the station that plays.
+    void radio_anhalten();
+    static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
+
+    // Station list editor (mp3/radio/station_editor.cpp).
+    void radiolisteexitBClick();
+    void radiolistesaveBClick();
+    void radiolisteladenBClick();
+    void HTTPGet2DoneFile(const QString& datei, qint64 groesse);
+    void HTTPGet2Error();
+    // Appends name + " ; " + address to radioRE, remembering the bytes behind the text.
+    void editorzeile_anhaengen(const QByteArray& name, const QByteArray& adresse);
+    // The bytes a name or address of the editor stands for.
+    QByteArray editor_bytes(const QString& text) const;
+
+    // Link panel (mp3/radio/link_panel.cpp).
+    void sendertitelLBClick();
+    void senderspeichernBClick();
+    void senderlisteexitBClick();
+
+    // ---- Settings, single instance, keys, hot keys, tray -----------------------------
+    // Settings file mp3.ini (mp3/shell/settings.cpp).
+    void leseini();
+    bool ini_zeile_lesen();
+    void ini_lesen_zeilen();
+    void baum_rollen(const QString& beschriftung);
+
+    // Single instance (mp3/shell/instance.cpp). instanztest and aktivieren run before the
+    // window is built (mp3/shell/second_start.h). This player opens its hand-off channel,
+    // so that later starts find it.
+    void instanzkanal_oeffnen();
+
+    // Argument intake (mp3/shell/intake.cpp).
+    void eingabefeldEChange();
+    void song_uebernehmen(const QString& pfad);
+    void linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis);
+    void erster_link_spielen(bool& erster_link);
+    static QString wert_nach_gleich(const QString& zeile);
+    static QString kurzpfad(const QString& pfad);
+
+    // Keys (mp3/shell/keys.cpp). Returns true when the key is consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormKeyUp();
+    void tastenvorschau_einrichten();
+
+    // Global hot keys (mp3/shell/hotkeys.cpp; the portal in mp3/shell/portal_shortcuts.cpp).
+    void hotkeys_registrieren();
+    void WMHotKey(std::uint32_t id);
+
+    // Tray icon and window (mp3/shell/tray.cpp, mp3/shell/window_moving.cpp).
+    void SongLMouseDown(QPoint p);
+    void SongLMouseMove(Qt::MouseButtons buttons, QPoint cursor);
+    // The window's place as the settings keep it.
+    QPoint fenster_position() const;
+    // Start-up: the window goes to the place the settings keep.
+    void fenster_platzieren();
+    void playlisteBClick();
+
+    // ---- The form's construction ----------------------------------------------------------
     void createControls();
     // Each subsystem connects its controls' events to its handlers.
     void wirePlayback();

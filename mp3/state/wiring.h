@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -41,6 +42,23 @@ template <class Sender, class Signal, class Form, class Result, class... Paramet
 void wire(Sender* sender, Signal signal, Form* form, Result (Form::*operation)(Parameters...))
 {
     QObject::connect(sender, signal, form, underGuard(form, operation));
+}
+
+// The class that declares a signal.
+template <class Signal>
+struct SignalSender;
+template <class C, class R, class... A>
+struct SignalSender<R (C::*)(A...)> {
+    using type = C;
+};
+
+// Connects the same signal of several senders, each to its own form operation.
+template <class Signal, class Form>
+void wireEach(Signal signal, Form* form,
+              std::initializer_list<std::pair<typename SignalSender<Signal>::type*, void (Form::*)()>> connections)
+{
+    for (const auto& [sender, operation] : connections)
+        wire(sender, signal, form, operation);
 }
 
 // Connects a signal to a function, run in the thread of `context` while that exists.
