@@ -75,15 +75,20 @@ protected:
         ini.write("[shell]\npanel-position=none\nbackground-image=\nbackground-color=0xff103050\n");
         ini.close();
         weston_ = testsupport::spawnProcess({"weston", "--config=" + config.toStdString(), "--backend=x11-backend.so",
-                                             "--socket=wl", "--width=1200", "--height=700", "--idle-time=0"});
+                                             "--socket=wl", "--width=1200", "--height=700", "--idle-time=0",
+                                             "--log=" + westonLogPath().toStdString()});
         ASSERT_GT(weston_, 0) << "weston did not start";
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(runtime_ + QStringLiteral("/wl")) && !westonWindow().empty(); }, 20000))
-            << "no compositor";
+            << "no compositor\n" << westonLog();
         // The shell paints the background a moment after the compositor's window shows.
+        const std::string window = westonWindow();
         ASSERT_TRUE(waitUntil([&] {
+            alignPointer(window);
             empty_ = picture();
             return !empty_.isNull() && empty_.pixel(5, 5) == kBackground;
-        }, 20000)) << "the compositor's background was not painted";
+        }, 20000)) << "the compositor's background was not painted (pixel (5, 5) is "
+                   << (empty_.isNull() ? std::string("no picture") : QString::number(empty_.pixel(5, 5), 16).toStdString())
+                   << ")\n" << westonLog();
     }
 
     void TearDown() override
@@ -126,6 +131,24 @@ protected:
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
         testsupport::runProcess(argv);
+    }
+
+    // Weston draws its own pointer and moves it by the X pointer's steps. When it starts under
+    // the X pointer, its pointer may stay apart from the X pointer (drawn on the top left corner,
+    // where the background is probed, and off by that distance in every later move). Both edges
+    // of the output stop it: going to both corners brings it to the X pointer, in the far one.
+    void alignPointer(const std::string& window)
+    {
+        pointer({"mousemove", "--window", window, "--sync", "0", "0"});
+        pointer({"mousemove", "--window", window, "--sync", "1199", "699"});
+    }
+
+    QString westonLogPath() const { return home_.path() + QStringLiteral("/weston.log"); }
+
+    std::string westonLog() const
+    {
+        QFile log(westonLogPath());
+        return log.open(QIODevice::ReadOnly) ? "weston's log:\n" + log.readAll().toStdString() : "no log of weston";
     }
 
     QString iniPath() const { return home_.path() + QStringLiteral("/cfg/mp3/mp3.ini"); }
