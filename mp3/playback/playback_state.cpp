@@ -7,6 +7,12 @@
 PlaybackState::PlaybackState() = default;
 PlaybackState::~PlaybackState() = default;
 
+void TForm1::wiedergabe_helfer_beenden()
+{
+    playback_->mute_thread.reset();        // its last switch done, before the connection it uses goes
+    playback_->naechster_oeffner.reset();  // no file is opened for a window that is gone
+}
+
 Spielstatus TForm1::spielstatus() const { return playback_->spielstatus; }
 
 std::uint32_t TForm1::songkanal() const { return playback_->songkanal; }

@@ -318,6 +318,8 @@ private:
     void songzeile_zeigen();
     // The play hot key: a second press within the mute timer's time mutes.
     void playtaste_gedrueckt();
+    // The window goes: the master mute's and the next song's worker threads end.
+    void wiedergabe_helfer_beenden();
 
     // Playlist.
     void songindex_setzen(int row);

@@ -43,8 +43,7 @@ TForm1::~TForm1()
     if (QWidget* fokus = focusWidget())
         fokus->clearFocus();
     radio_verbindung_abbrechen();  // no late result may reach a window that is gone
-    playback_->mute_thread.reset();        // its last switch done, before the connection it uses goes
-    playback_->naechster_oeffner.reset();  // no file is opened for a window that is gone
+    wiedergabe_helfer_beenden();
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
     if (engine_ist_offen) {

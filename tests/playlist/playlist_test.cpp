@@ -28,6 +28,47 @@ TEST(DisplayName, IsTheFileNameWithoutItsLastFourCharacters)
         EXPECT_EQ(TForm1::anzeigename(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
 }
 
+// The shown rows, the paths, the values and the duplicate test's set change together, and a
+// row still being added (no value yet) can be removed but not moved.
+TEST(PlaylistRows, TheListsAndThePathSetChangeTogether)
+{
+    QListWidget list;
+    PlaylistRows rows;
+    rows.anzeigen_in(&list);
+    const auto agree = [&](const QStringList& paths, const QStringList& values) {
+        QStringList shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown.append(list.item(i)->text());
+        for (const QString p : {"/a", "/b", "/c", "/d"})
+            EXPECT_EQ(rows.enthaelt(p), paths.contains(p)) << p.toStdString();
+        EXPECT_EQ(rows.pfade(), paths);
+        EXPECT_EQ(rows.lautwerte(), values);
+        EXPECT_EQ(shown, QStringList(paths).replaceInStrings("/", ""));
+    };
+    for (const QString p : {"/a", "/b", "/c"}) {
+        rows.anhaengen(p, p.mid(1));
+        rows.laut_anhaengen(p.mid(1).toUpper());
+    }
+    EXPECT_TRUE(rows.verschieben(0, 2));
+    agree({"/b", "/c", "/a"}, {"B", "C", "A"});
+    rows.entfernen(1);
+    agree({"/b", "/a"}, {"B", "A"});
+
+    rows.anhaengen(QStringLiteral("/d"), QStringLiteral("d"));
+    EXPECT_FALSE(rows.vollstaendig(2));
+    EXPECT_FALSE(rows.verschieben(2, 0));
+    EXPECT_FALSE(rows.verschieben(0, 2));
+    agree({"/b", "/a", "/d"}, {"B", "A"});
+    rows.entfernen(2);
+    agree({"/b", "/a"}, {"B", "A"});
+
+    rows.laut_setzen(1, QStringLiteral("41"));
+    rows.entfernen(5);
+    agree({"/b", "/a"}, {"B", "41"});
+    rows.leeren();
+    agree({}, {});
+}
+
 TEST_F(PlaylistTest, DuplicatesAreRefusedByExactComparison)
 {
     f.playbackState().spielstatus = Spielstatus::song;  // a song plays: added songs only join the list
