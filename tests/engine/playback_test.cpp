@@ -231,7 +231,9 @@ void expectOneUnbrokenTone(const Capture& heard, bool sameVolume = true, double 
     ASSERT_GE(start, 0);
     const Capture both = heard.slice(start, start + 2.0);
     EXPECT_LT(both.longestQuiet(), gap);
-    EXPECT_NEAR(heard.slice(start + 0.3, start + 0.9).frequency(), 500, 10);
+    // Before 0.8 s, where a change of follower falls, so that its moment of silence does not
+    // count as a slower tone.
+    EXPECT_NEAR(heard.slice(start + 0.3, start + 0.75).frequency(), 500, 10);
     EXPECT_NEAR(heard.slice(start + 1.1, start + 1.9).frequency(), 500, 10);
     const Capture joint = heard.slice(start + 0.9, start + 1.1);
     for (int ch = 0; ch < 2 && sameVolume; ++ch)
