@@ -38,11 +38,9 @@ void PlaylistRows::entfernen(int row)
     if (row < 0 || row >= liste_->count())
         return;
     delete liste_->takeItem(row);
-    if (row < pfade_.size()) {
-        const QString pfad = pfade_.takeAt(row);
-        if (!pfade_.contains(pfad))
-            pfad_menge_.remove(pfad);
-    }
+    const QString pfad = pfade_.takeAt(row);
+    if (!pfade_.contains(pfad))  // a path given twice stays in the set while a row has it
+        pfad_menge_.remove(pfad);
     if (row < lautwerte_.size())
         lautwerte_.removeAt(row);
 }

@@ -16,7 +16,7 @@
 
 void TForm1::loesche(int row)
 {
-    if (row < 0 || row >= songLB->count() || row >= playlist_->zeilen.pfade().size())
+    if (row < 0 || row >= playlist_->zeilen.count())
         return;
     playlist_->loesch_index = row;
     playlist_->loesch_pfad = playlist_->zeilen.pfad(row);

@@ -109,7 +109,7 @@ MprisTrack MprisView::songTrack()
         songHandle_ = form_.songkanal();
         const int row = form_.songindex();
         const PlaylistRows& zeilen = form_.playlist();
-        const bool known = row >= 0 && row < zeilen.count() && row < zeilen.pfade().size();
+        const bool known = row >= 0 && row < zeilen.count();
         songTitle_ = known ? zeilen.text(row) : QString();
         songPath_ = known ? zeilen.pfad(row) : QString();
     }
