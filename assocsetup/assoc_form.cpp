@@ -159,6 +159,8 @@ void AssocForm::zurBClick()
         wert = reg_->readString(kKept);
         if (!wert.isEmpty())
             reg_->writeString(QString(), wert);
+        else if (reg_->readString(QString()) == kFileClass)
+            reg_->writeString(QString(), QString());  // it had no class before: none again
         reg_->closeKey();
     }
     if (reg_->openKey(kFileClass + kCommandKey, false)) {

@@ -35,6 +35,10 @@ QString extensionMimeType(const KeyPath& path)
 // before the tool first changed it.
 const QString kUserChoice = QStringLiteral("user mimeapps.list line");
 
+// The class that registering writes: always pinned in the user's file, so that no
+// application the desktop would otherwise prefer takes its types.
+const QString kToolClass = QStringLiteral("mp3file");
+
 const KeyPath kCommandPath{QStringLiteral("Shell"), QStringLiteral("open"), QStringLiteral("command")};
 
 // Whether path is a class key or lies on the way to its open command ("Shell", "open").
@@ -98,7 +102,8 @@ QByteArray DesktopRegistry::firstUserChoice() const
 }
 
 // The user's own line for a MIME type is kept when the tool first changes it. Setting the
-// class that this line gave puts the line back as it was (or removes the tool's line again).
+// class that this line gave, or no class, puts the line back as it was (or removes the
+// tool's line again). Another class that is the default already leaves the file alone.
 bool DesktopRegistry::setExtensionDefault(const KeyPath& path, const QString& mimeType, const QString& className)
 {
     if (!className.isEmpty() && !isClassName(className))
@@ -110,9 +115,11 @@ bool DesktopRegistry::setExtensionDefault(const KeyPath& path, const QString& mi
     if (kept && kept->isText && !kept->text.isEmpty()) {
         if (!restoreUserChoice(dirs_, mimeType, QByteArray::fromBase64(kept->text.toLatin1())))
             return false;
-        // Kept no longer once it is back.
-        if (!id.isEmpty() && defaultApplication(dirs_, mimeType) == id)
+        // Back as it was (no class asks for the user's own state): kept no longer.
+        if (id.isEmpty() || defaultApplication(dirs_, mimeType) == id)
             return store_.setText(path, kUserChoice, QString());
+    } else if (className != kToolClass && !id.isEmpty() && defaultApplication(dirs_, mimeType) == id) {
+        return true;  // in force already, from wherever: the user's file is not touched
     } else {
         const QByteArray record = userChoiceRecord(dirs_, mimeType, firstUserChoice());
         if (record.isEmpty() || !store_.create(path)

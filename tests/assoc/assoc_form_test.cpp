@@ -137,7 +137,7 @@ const FormCase kCases[] = {
     {"RegisterDeletesEverythingBelowTheClass",
      {{"mp3file\\Shell\\open\\command", "", "old %f"}, {"mp3file\\Shell\\open\\command", "mp3_sich", "kept %f"},
       {"mp3file\\Other\\deep", "", "x"}, {"mp3file", "own", "stays"}},
-     {}, {"register", "zurueck"}, {kCmd}, {"kept %f", ""}, {},
+     {}, {"register", "zurueck"}, {}, {"kept %f", ""}, {},
      [](AssocForm&, FileRegistry& reg, const QString&) {
          EXPECT_EQ(valueAt(reg, "mp3file\\Shell\\open\\command"), kCmd);
          EXPECT_EQ(valueAt(reg, "mp3file\\Shell\\open\\command", "mp3_sich"), "");
@@ -160,12 +160,12 @@ const FormCase kCases[] = {
          EXPECT_EQ(valueAt(reg, ".mp3", "mp3_sich"), "") << "no previous class seen";
      }},
     {"FullCycleRestoresThePreviousClasses", kOthers, {}, {"sichern", "register", "zurueck"},
-     {"vlc %U", "audacious %F", kCmd}, {"vlc %U", "audacious %F", ""}, {},
+     {"vlc %U", "audacious %F"}, {"vlc %U", "audacious %F", ""}, {},
      [](AssocForm&, FileRegistry& reg, const QString&) {
          EXPECT_EQ(valueAt(reg, ".pls"), "vlc");
          EXPECT_EQ(valueAt(reg, ".m3u"), "audacious");
          EXPECT_EQ(valueAt(reg, ".mp3"), "vlc");
-         EXPECT_EQ(valueAt(reg, ".xpl"), "mp3file") << "nothing kept for it";
+         EXPECT_EQ(valueAt(reg, ".xpl"), "") << "it had no class: it has none again";
          EXPECT_EQ(valueAt(reg, ".mp3", "mp3_sich"), "vlc") << "restoring leaves the kept values";
      }},
     {"ZurueckWithNothingKeptOnlyRebuildsTheDisplay", kOthers, {}, {}, {"vlc %U", "audacious %F"}, {}, {},

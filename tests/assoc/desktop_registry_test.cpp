@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -125,7 +126,8 @@ TEST_F(DesktopRegistryTest, KeepRegisterRestoreGivesBackThePreviousDefault)
     form->zurB->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     EXPECT_EQ(queryDefault("audio/mpeg"), "old.desktop");
-    EXPECT_EQ(queryDefault("audio/x-scpls"), "mp3file.desktop") << "had no default to keep";
+    EXPECT_FALSE(readFile(path("config/mimeapps.list")).contains("audio/x-scpls"))
+        << "had no default: none is pinned";
     EXPECT_EQ(memoLines(form->Memo1), QStringList({path("tool/mp3") + " %f", path("old") + " %U"}))
         << "the open commands in force, in the order .pls .m3u .mp3 .xpl";
 
@@ -183,6 +185,75 @@ TEST_F(DesktopRegistryTest, KeepRegisterRestoreGivesBackTheUsersFileByteForByte)
         form->zurB->click();
         if (!original.isNull()) {
             EXPECT_EQ(readFile(path("config/mimeapps.list")), original);
+        }
+    }
+}
+
+// Whatever the user's file held, "zurück" gives it back byte for byte and the desktop's
+// defaults as they were: a default the tool set where the user had none is removed, not
+// pinned, also when "zurück" is pressed again or nothing was kept with "sichern".
+TEST_F(DesktopRegistryTest, RestoreGivesBackEveryStartingFileByteForByte)
+{
+    makeExecutable(path("system"));
+    writeFile(path("data/applications/system.desktop"),
+              "[Desktop Entry]\nType=Application\nExec=" + path("system").toUtf8() + " %U\n");
+    struct Start {
+        const char* title;
+        QByteArray userList;  // null: no file
+        QByteArray systemList;
+    };
+    const Start starts[] = {
+        {"no file, no defaults", QByteArray(), QByteArray()},
+        {"user defaults", "[Default Applications]\naudio/mpeg=old.desktop\naudio/x-scpls = old.desktop\r\n", ""},
+        {"unrelated lines and added associations",
+         "# mine\n[Added Associations]\naudio/mpeg=old.desktop;\nimage/png=viewer.desktop;\n\n"
+         "[Removed Associations]\ntext/plain=gedit.desktop;",
+         ""},
+        {"only system defaults", QByteArray(),
+         "[Default Applications]\naudio/x-scpls=system.desktop\naudio/mpeg=system.desktop\n"},
+    };
+    const char* types[] = {"audio/mpeg", "audio/x-mpegurl", "audio/x-scpls", "audio/x-xpl"};
+    const QStringList withKeeping{"sichern", "register", "zurück", "zurück", "restart", "zurück"};
+    const QStringList withoutKeeping{"register", "zurück"};
+    for (const Start& start : starts) {
+        for (const QStringList& steps : {withKeeping, withoutKeeping}) {
+            SCOPED_TRACE(std::string(start.title) + ": " + steps.join(", ").toStdString());
+            QFile::remove(DesktopRegistry::storePath(dirs));
+            QFile::remove(path("config/mimeapps.list"));
+            if (!start.userList.isNull())
+                writeFile(path("config/mimeapps.list"), start.userList);
+            writeFile(path("etc/mimeapps.list"), start.systemList);
+            std::map<std::string, std::string> before;
+            for (const char* type : types)
+                before[type] = queryDefault(type);
+            auto form = makeForm();
+            for (const QString& step : steps) {
+                if (step == "sichern")
+                    form->sichernB->click();
+                else if (step == "register")
+                    form->Button1->click();
+                else if (step == "zurück")
+                    form->zurB->click();
+                else
+                    form = makeForm();
+                if (step == "register") {
+                    for (const char* type : types)
+                        ASSERT_EQ(queryDefault(type), "mp3file.desktop") << type;
+                }
+            }
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+            if (start.userList.isNull()) {
+                EXPECT_FALSE(QFileInfo::exists(path("config/mimeapps.list")))
+                    << readFile(path("config/mimeapps.list")).toStdString();
+            } else {
+                EXPECT_EQ(readFile(path("config/mimeapps.list")), start.userList);
+            }
+            // A type without a default may now go to the player's entry, which stays installed.
+            for (const char* type : types) {
+                if (!before[type].empty()) {
+                    EXPECT_EQ(queryDefault(type), before[type]) << type;
+                }
+            }
         }
     }
 }
