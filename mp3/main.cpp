@@ -4,6 +4,7 @@
 #include "shell/instance_channel.h"
 #include "shell/instance_lock.h"
 #include "shell/second_start.h"
+#include "shell/usage.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -35,6 +36,8 @@ void* loadPlayer()
 
 int main(int argc, char** argv)
 {
+    if (const auto ende = answerInfoOption(argc, argv))
+        return *ende;
     const QString kanal = instanceChannelName();
     const QString parameter = argc > 1 ? fileNameText(QByteArray(argv[1])) : QString();
     if (const auto ende = instanztest(kanal, parameter))
