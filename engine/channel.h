@@ -53,6 +53,8 @@ public:
     virtual std::uint64_t filePosition(std::uint32_t mode) const = 0;
     virtual bool seekFrames(std::int64_t) { return false; }
     virtual std::uint32_t activity(EngineClock::time_point now) const;
+    // Why a stopped stream ended: a BASS_ERROR_* code, BASS_OK when nothing failed.
+    virtual int failure() const { return BASS_OK; }
     virtual std::uint32_t getData(void*, std::uint32_t) { return BASS_FAILURE32; }
     virtual const char* tags(std::uint32_t) { return nullptr; }
     // Called when the mixer stops pulling the channel (pause, stop): `heard` is the frame

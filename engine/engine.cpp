@@ -2,6 +2,7 @@
 // loop, then the handle table, then a channel. Sync callbacks run with no lock held.
 #include "engine.h"
 
+#include "diagnostics.h"
 #include "file_stream.h"
 #include "handle_table.h"
 #include "mixer.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -33,14 +35,30 @@ Engine& engine()
 int outputRate() { return engine().initialized ? engine().output.rate() : 44100; }
 
 // Runs `op` on the channel of `handle` with its lock held; `failed` for a stale handle.
+// The error code is BASS_OK unless the handle is stale or `op` sets another.
 template <class Result, class Op>
 Result withChannel(std::uint32_t handle, Result failed, Op op)
 {
     auto channel = handleTable().find(handle);
-    if (!channel)
+    if (!channel) {
+        setError(BASS_ERROR_HANDLE);
         return failed;
+    }
     std::lock_guard lock(channel->mutex);
-    return channel->released ? failed : op(*channel);
+    if (channel->released) {
+        setError(BASS_ERROR_HANDLE);
+        return failed;
+    }
+    setError(BASS_OK);
+    return op(*channel);
+}
+
+// A failed operation: sets `code` and gives `result`.
+template <class Result>
+Result failWith(int code, Result result)
+{
+    setError(code);
+    return result;
 }
 
 bool playing(const Channel& c) { return c.state == Channel::State::Playing || c.state == Channel::State::Draining; }
@@ -118,15 +136,17 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     Engine& e = engine();
     std::lock_guard lock(e.lifecycle);
     if (e.initialized)
-        return true;
+        return setError(BASS_OK) == BASS_OK;
     int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
     e.reaper.start();
     auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
         return e.mixer.fill(out, frames, latency, e.output.rate());
     };
     auto heard = [&e](const Output::Mark& mark) { markHeard(e, mark); };
-    bool ok = e.output.open(rate, fill, heard, float(e.volume) / 100.0f);
+    bool ok = e.output.open(rate, fill, heard, float(e.volume) / 100.0f);  // sets the cause of a failure
     e.initialized = ok;
+    if (ok)
+        setError(BASS_OK);
     return ok;
 }
 
@@ -139,13 +159,15 @@ bool BASS_Free()
     e.initialized = false;
     handleTable().clear();
     e.reaper.forgetCalls(0);
+    setError(was ? BASS_OK : BASS_ERROR_INIT);
     return was;
 }
 
 bool BASS_Stop()
 {
     if (!engine().initialized)
-        return false;
+        return failWith(BASS_ERROR_INIT, false);
+    setError(BASS_OK);
     Output::Change change(engine().output);
     handleTable().forEach([](Channel& c) {
         std::lock_guard lock(c.mutex);
@@ -156,13 +178,22 @@ bool BASS_Stop()
     return true;
 }
 
-int BASS_GetVolume() { return engine().initialized ? engine().volume.load() : BASS_VOLUME_UNKNOWN; }
+int BASS_GetVolume()
+{
+    if (!engine().initialized)
+        return failWith(BASS_ERROR_INIT, BASS_VOLUME_UNKNOWN);
+    setError(BASS_OK);
+    return engine().volume.load();
+}
 
 bool BASS_SetVolume(int volume)
 {
     Engine& e = engine();
-    if (!e.initialized || volume < 0 || volume > 100)
-        return false;
+    if (!e.initialized)
+        return failWith(BASS_ERROR_INIT, false);
+    if (volume < 0 || volume > 100)
+        return failWith(BASS_ERROR_ILLPARAM, false);
+    setError(BASS_OK);
     e.volume = volume;
     e.output.setVolume(float(volume) / 100.0f);
     return true;
@@ -171,26 +202,48 @@ bool BASS_SetVolume(int volume)
 std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
 {
     if (mem)
-        return 0;  // streams from memory are not offered
-    auto stream = FileStream::open(file, offset, length, flags, outputRate(), [] { engine().output.kick(); });
-    return stream ? handleTable().add(std::move(stream)) : 0;
+        return failWith(BASS_ERROR_NOTAVAIL, 0u);  // streams from memory are not offered
+    try {
+        auto stream = FileStream::open(file, offset, length, flags, outputRate(), [] { engine().output.kick(); });
+        if (!stream)
+            return 0;  // FileStream set the cause
+        setError(BASS_OK);
+        return handleTable().add(std::move(stream));
+    } catch (const std::bad_alloc&) {
+        fail(BASS_ERROR_MEM, std::string("open ") + (file ? file : ""));
+        return 0;
+    }
 }
 
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t, std::uint32_t flags, void*, void*)
 {
-    auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, outputRate());
-    return stream ? handleTable().add(std::move(stream)) : 0;
+    try {
+        auto stream = UrlStream::open(url, flags & ~BASS_STREAM_DECODE, outputRate());
+        if (!stream)
+            return 0;  // UrlStream set the cause
+        setError(BASS_OK);
+        return handleTable().add(std::move(stream));
+    } catch (const std::bad_alloc&) {
+        fail(BASS_ERROR_MEM, std::string("connect ") + (url ? url : ""));
+        return 0;
+    }
 }
 
 std::uint32_t BASS_StreamConnectURL(const char* url, std::uint32_t flags, URLREADYPROC ready, void* user)
 {
-    auto stream = UrlStream::create(url, flags & ~BASS_STREAM_DECODE, outputRate(), ready, user);
-    if (!stream)
+    try {
+        auto stream = UrlStream::create(url, flags & ~BASS_STREAM_DECODE, outputRate(), ready, user);
+        if (!stream)
+            return 0;  // UrlStream set the cause
+        // Registered first: the readiness call names the handle.
+        const std::uint32_t handle = handleTable().add(stream);
+        stream->start();
+        setError(BASS_OK);
+        return handle;
+    } catch (const std::bad_alloc&) {
+        fail(BASS_ERROR_MEM, std::string("connect ") + (url ? url : ""));
         return 0;
-    // Registered first: the readiness call names the handle.
-    const std::uint32_t handle = handleTable().add(stream);
-    stream->start();
-    return handle;
+    }
 }
 
 bool BASS_StreamFree(std::uint32_t handle)
@@ -245,10 +298,10 @@ bool BASS_ChannelSetPosition(std::uint32_t handle, std::uint64_t pos)
 bool BASS_ChannelPlay(std::uint32_t handle, bool restart)
 {
     if (!engine().initialized)
-        return false;
+        return failWith(BASS_ERROR_INIT, false);
     return changePlay(handle, [&](Channel& c, bool& heardChanged) {
         if (c.decoding())
-            return false;
+            return failWith(BASS_ERROR_NOTAVAIL, false);
         heardChanged = restart && playing(c);
         if (restart && !c.seekFrames(0) && c.length() != BASS_FAILURE64)
             return false;
@@ -285,7 +338,12 @@ bool BASS_ChannelStop(std::uint32_t handle)
 
 std::uint32_t BASS_ChannelIsActive(std::uint32_t handle)
 {
-    return withChannel(handle, BASS_ACTIVE_STOPPED, [](Channel& c) { return c.activity(EngineClock::now()); });
+    return withChannel(handle, BASS_ACTIVE_STOPPED, [](Channel& c) {
+        const std::uint32_t activity = c.activity(EngineClock::now());
+        if (activity == BASS_ACTIVE_STOPPED)
+            setError(c.failure());  // why a network stream's connection ended
+        return activity;
+    });
 }
 
 const char* BASS_ChannelGetTags(std::uint32_t handle, std::uint32_t tags)

@@ -37,6 +37,42 @@ constexpr std::uint64_t BASS_FAILURE64 = ~std::uint64_t{0};
 constexpr std::uint32_t BASS_FAILURE32 = ~std::uint32_t{0};
 constexpr int BASS_VOLUME_UNKNOWN = -1;
 
+// Error codes. BASS_ErrorGetCode gives the cause of the calling thread's last call: BASS_OK
+// after one that succeeded.
+constexpr int BASS_OK = 0;
+constexpr int BASS_ERROR_MEM = 1;         // out of memory
+constexpr int BASS_ERROR_FILEOPEN = 2;    // the file does not exist or cannot be opened
+constexpr int BASS_ERROR_NOTFILE = 3;     // not a regular file (a FIFO, a device, a folder)
+constexpr int BASS_ERROR_FILEFORM = 4;    // no audio of a format the engine knows, in a file or a stream
+constexpr int BASS_ERROR_HANDLE = 5;      // not a handle of a live stream
+constexpr int BASS_ERROR_INIT = 8;        // BASS_Init has not succeeded
+constexpr int BASS_ERROR_NOTAVAIL = 9;    // not offered for this kind of stream
+constexpr int BASS_ERROR_ILLPARAM = 20;   // a parameter out of range
+constexpr int BASS_ERROR_NOLIB = 21;      // a library loaded on first use cannot be loaded
+constexpr int BASS_ERROR_NOSERVER = 22;   // no sound server answered
+constexpr int BASS_ERROR_SERVER = 23;     // the sound server refused the player's stream
+constexpr int BASS_ERROR_URL = 30;        // not an http or https address
+constexpr int BASS_ERROR_NONAME = 31;     // the host name was not resolved
+constexpr int BASS_ERROR_CONNECT = 32;    // the connection was refused
+constexpr int BASS_ERROR_TIMEOUT = 33;    // no connection, or no data, in time
+constexpr int BASS_ERROR_SSL_CERT = 34;   // the server's TLS certificate is not trusted
+constexpr int BASS_ERROR_SSL = 35;        // the TLS handshake failed otherwise
+constexpr int BASS_ERROR_ENDED = 36;      // the connection ended before any audio came
+constexpr int BASS_ERROR_REDIRECT = 37;   // too many redirects
+constexpr int BASS_ERROR_NET = 38;        // another network failure
+constexpr int BASS_ERROR_HLS = 40;        // an HLS playlist of segments, not a stream
+constexpr int BASS_ERROR_CONTAINER = 41;  // a video container (MPEG-TS, MP4, Matroska, FLV)
+constexpr int BASS_ERROR_HTTP = 1000;     // plus the reply's status: 1404 for "404 Not Found"
+constexpr int BASS_ERROR_UNKNOWN = -1;
+constexpr bool BASS_ErrorIsHttp(int code) { return code >= BASS_ERROR_HTTP + 100 && code < BASS_ERROR_HTTP + 1000; }
+constexpr int BASS_ErrorHttpStatus(int code) { return BASS_ErrorIsHttp(code) ? code - BASS_ERROR_HTTP : 0; }
+
+// Log levels of the lines the engine hands to the hook of BASS_SetLogProc.
+constexpr int BASS_LOG_DEBUG = 0;     // what a failure a caller reports came from, step by step
+constexpr int BASS_LOG_INFO = 1;
+constexpr int BASS_LOG_WARNING = 2;   // failures no caller sees (a stream's connection ending)
+using LOGPROC = void (*)(int level, const char* text, void* user);
+
 // Behaviour callers rely on:
 // - Thread safety: every operation may be called from any thread. Sync callbacks
 //   (BASS_SYNC_META) run on the stream's own thread with no engine lock held.
@@ -70,10 +106,19 @@ constexpr int BASS_VOLUME_UNKNOWN = -1;
 //   `next` 0 takes the follower away. What happens to the follower before the joint is heard
 //   (freed, replaced, its predecessor paused or moved) leaves it where it was: not playing, at
 //   its start. A follower that is not ready when the joint is mixed holds the output back.
+// - BASS_ErrorGetCode: the cause of this thread's last failed call, read right after it.
+//   When BASS_StreamConnectURL's `ready` reports a failure, it gives the cause on that call's
+//   thread; after BASS_ChannelIsActive found a network stream stopped because its connection
+//   failed, it gives that cause.
+// - BASS_SetLogProc: `proc` gets each line of level `minLevel` and above, on the thread the
+//   line comes from, with no engine lock held; lines below it are not even made. User info
+//   of addresses ("user:secret@") is never in a line. nullptr takes the hook away.
 // - BASS_SYNC_END: called once the channel's last frame has been heard (with a follower: when
 //   the follower's first frame is heard), on the engine's own thread with no lock held; it may
 //   come after BASS_StreamFree of the channel.
 std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
+int  BASS_ErrorGetCode();
+void BASS_SetLogProc(LOGPROC proc, int minLevel, void* user);
 bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window, const void* clsid);
 bool BASS_Free();
 bool BASS_Stop();

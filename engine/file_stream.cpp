@@ -1,5 +1,7 @@
 #include "file_stream.h"
 
+#include "diagnostics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,8 +9,10 @@
 std::shared_ptr<FileStream> FileStream::open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags,
                                              int outRate, std::function<void()> framesArrived)
 {
-    if (!path || !*path)
+    if (!path || !*path) {
+        setError(BASS_ERROR_FILEOPEN);
         return nullptr;
+    }
     Mp3File::Options options;
     options.offset = offset;
     options.length = length;

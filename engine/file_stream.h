@@ -13,7 +13,8 @@
 
 class FileStream : public Channel {
 public:
-    // nullptr when the file cannot be opened or decoded. A played stream decodes at `outRate`
+    // nullptr when the file cannot be opened or decoded (the calling thread's error code
+    // tells why). A played stream decodes at `outRate`
     // and calls `framesArrived` (no lock held) when frames the mixer waited for are ready.
     static std::shared_ptr<FileStream> open(const char* path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags,
                                             int outRate, std::function<void()> framesArrived);

@@ -1,5 +1,6 @@
 #include "mp3_file.h"
 
+#include "diagnostics.h"
 #include "tag_span.h"
 
 #include <algorithm>
@@ -139,22 +140,34 @@ std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, const Options& o
     Range& r = *file->range_;
     // Not blocking: a FIFO or a device must not hold the caller; only a regular file is read.
     r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (r.fd < 0)
+    if (r.fd < 0) {
+        fail(errno == ENOMEM ? BASS_ERROR_MEM : BASS_ERROR_FILEOPEN, "open " + path, std::strerror(errno));
         return nullptr;
+    }
     struct stat st {};
-    if (::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(r.fd, &st) != 0) {
+        fail(BASS_ERROR_FILEOPEN, "open " + path, std::strerror(errno));
         return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(BASS_ERROR_NOTFILE, "open " + path, S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISDIR(st.st_mode) ? "a folder" : "a device");
+        return nullptr;
+    }
     auto size = static_cast<std::uint64_t>(st.st_size);
-    if (options.offset >= size)
+    if (options.offset >= size) {
+        fail(BASS_ERROR_FILEFORM, "open " + path, "no data at offset " + std::to_string(options.offset));
         return nullptr;
+    }
     r.start = options.offset;
     r.length = size - options.offset;
     if (options.length > 0)
         r.length = std::min(r.length, options.length);
     if (options.smallReads)
         r.block = Range::kSmallBlock;
-    if (!file->start(options, r.start + r.length == size))
+    if (!file->start(options, r.start + r.length == size)) {
+        fail(file->mh_ ? BASS_ERROR_FILEFORM : BASS_ERROR_MEM, "open " + path, file->mh_ ? "no MP3 frame" : "");
         return nullptr;
+    }
     return file;
 }
 

@@ -29,7 +29,7 @@ public:
     };
 
     // Opens and reads the first frame; nullptr when the file cannot be opened or holds no MP3
-    // frame the decoder accepts.
+    // frame the decoder accepts, with the cause as the calling thread's error code.
     static std::unique_ptr<Mp3File> open(const std::string& path, const Options& options);
     ~Mp3File();
     Mp3File(const Mp3File&) = delete;

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "diagnostics.h"
 #include "pulse_library.h"
 
 #include <algorithm>
@@ -12,28 +13,43 @@ pa_cvolume stereoVolume(const PulseLibrary& pulse, float gain)
     pulse.cvolume_set(&volume, 2, pulse.sw_volume_from_linear(std::clamp(double(gain), 0.0, 1.0)));
     return volume;
 }
+
+// A failure of the connection to the sound server: its cause as the error code, the server's
+// own reason in the log. Returns false.
+bool refused(const PulseLibrary& pulse, pa_context* context, int code, const char* step)
+{
+    const int number = context ? pulse.context_errno(context) : 0;
+    fail(code, std::string("sound server: ") + step, number ? pulse.strerror(number) : "no answer");
+    return false;
+}
 }  // namespace
 
 bool Output::open(int rate, Fill fill, Heard heard, float gain)
 {
     close();
     pulse_ = pulseLibrary();
-    if (!pulse_)
+    if (!pulse_) {
+        fail(BASS_ERROR_NOLIB, "sound server", "libpulse.so.0");
         return false;
+    }
     rate_ = rate;
     fill_ = std::move(fill);
     heard_ = std::move(heard);
     loop_ = pulse_->threaded_mainloop_new();
-    if (!loop_)
+    if (!loop_) {
+        fail(BASS_ERROR_MEM, "sound server: main loop");
         return false;
+    }
     context_ = pulse_->context_new(pulse_->threaded_mainloop_get_api(loop_), "mp3");
     if (!context_ || pulse_->context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pulse_->threaded_mainloop_start(loop_) < 0) {
+        refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect");
         close();
         return false;
     }
     pulse_->threaded_mainloop_lock(loop_);
-    const bool ok = waitReady(false) && connectStream(gain);
+    const bool ok = (waitReady(false) || refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect")) &&
+                    (connectStream(gain) || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
     pulse_->threaded_mainloop_unlock(loop_);
     if (!ok) {
         close();

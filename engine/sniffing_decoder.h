@@ -18,11 +18,17 @@ public:
     // No more bytes will come: decides with those seen and decodes them.
     bool finish(const Sink& sink, const TitleSink& titles);
 
+    // Once feed or finish returned false: why (a BASS_ERROR_* code) and what was seen, for
+    // the log ("HLS", "audio/flac").
+    int failure() const;
+    std::string failureDetail() const;
+
 private:
     bool decide(bool complete, const Sink& sink, const TitleSink& titles);
 
     std::string contentType_;
     std::string start_;
     StreamFormat format_ = StreamFormat::Undecided;
+    const char* container_ = nullptr;  // an unsupported container recognised
     std::unique_ptr<StreamDecoder> decoder_;
 };

@@ -76,12 +76,17 @@ Match oggAt(const unsigned char* b, std::size_t size, std::size_t at)
     return std::equal(b + at + n, b + at + n + 4, "OggS") ? Match::Yes : Match::No;
 }
 
-// Containers and lists that carry no audio of ours: video, HLS, MP4.
-bool notAudio(std::string_view s)
+// Containers and lists that carry no audio of ours: HLS, video, MP4. Their name, or nullptr.
+const char* notAudio(std::string_view s)
 {
-    if (s.starts_with("#EXTM3U") || s.starts_with("\x1A\x45\xDF\xA3") || s.starts_with("FLV\x01") ||
-        (s.size() >= 8 && s.substr(4, 4) == "ftyp"))
-        return true;
+    if (s.starts_with("#EXTM3U"))
+        return "HLS";
+    if (s.starts_with("\x1A\x45\xDF\xA3"))
+        return "Matroska";
+    if (s.starts_with("FLV\x01"))
+        return "FLV";
+    if (s.size() >= 8 && s.substr(4, 4) == "ftyp")
+        return "MP4";
     // MPEG transport stream: a sync byte every 188 bytes.
     constexpr std::size_t packet = 188, packets = 5;
     for (std::size_t at = 0; at < packet && at + packet * (packets - 1) < s.size(); ++at) {
@@ -89,9 +94,9 @@ bool notAudio(std::string_view s)
         while (k < packets && s[at + k * packet] == 0x47)
             ++k;
         if (k == packets)
-            return true;
+            return "MPEG-TS";
     }
-    return false;
+    return nullptr;
 }
 
 std::string lowercase(std::string_view s)
@@ -145,8 +150,8 @@ StreamFormat formatOfContentType(std::string_view contentType)
 
 FormatGuess guessStreamFormat(std::string_view start, std::string_view contentType, bool complete)
 {
-    if (notAudio(start.substr(0, 1024)))
-        return {StreamFormat::Unsupported, 0};
+    if (const char* container = notAudio(start.substr(0, 1024)))
+        return {StreamFormat::Unsupported, 0, container};
     if (start.starts_with("ID3"))
         return {StreamFormat::Mp3, 0};  // a tag in front of MP3 audio
     const unsigned char* b = bytesOf(start);

@@ -10,6 +10,9 @@ enum class StreamFormat { Undecided, Mp3, Adts, Ogg, Unsupported };
 struct FormatGuess {
     StreamFormat format = StreamFormat::Undecided;
     std::size_t offset = 0;  // where the audio starts in the bytes looked at
+    // Unsupported: the container or list recognised ("HLS", "MPEG-TS", "MP4", "Matroska",
+    // "FLV"); nullptr when the bytes are not the audio that the content type named.
+    const char* container = nullptr;
 };
 
 // Looks at the first bytes of a body. Audio is recognised by two frame or page headers in a

@@ -1,12 +1,16 @@
 #include "url_stream.h"
 
+#include "curl_failure.h"
 #include "curl_library.h"
+#include "diagnostics.h"
+#include "log_text.h"
 #include "sniffing_decoder.h"
 
 // The download: runs on the stream's thread from start to end of the connection.
 class UrlStream::Worker {
 public:
     Worker(UrlStream& stream, std::string url) : stream_(stream), url_(std::move(url)) {}
+    const std::string& url() const { return url_; }
     ~Worker() { release(); }
 
     bool setUp();
@@ -35,7 +39,11 @@ public:
         if (multi_)
             curl_->multi_wakeup(multi_);
     }
-    bool failed() const { return failed_; }
+    // Why the stream failed or ended, and how (for the log); BASS_OK while nothing failed.
+    int failure() const { return failure_; }
+    const std::string& failureDetail() const { return detail_; }
+    // Without a failure recorded: the end of a connection that brought no audio.
+    void noAudio(std::uint64_t received);
 
 private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
@@ -52,6 +60,16 @@ private:
         return [this](const std::string& meta) { stream_.newMeta(meta); };
     }
     void startBody();
+    // Records the first cause only: a refusal in the body callback ends curl's transfer
+    // with a write error, which is not the cause.
+    void failWith(int code, std::string detail)
+    {
+        if (failure_ == BASS_OK) {
+            failure_ = code;
+            detail_ = std::move(detail);
+        }
+    }
+    void transferResult(CURLcode result);
 
     UrlStream& stream_;
     std::string url_;
@@ -70,18 +88,24 @@ private:
     std::string audio_;
     std::vector<std::string> metas_;
     EngineClock::time_point lastData_ = EngineClock::now();
-    bool failed_ = false;
+    char curlError_[CURL_ERROR_SIZE] = {};
+    int failure_ = BASS_OK;
+    std::string detail_;
 };
 
 bool UrlStream::Worker::setUp()
 {
     curl_ = curlLibrary();
-    if (!curl_)
+    if (!curl_) {
+        fail(BASS_ERROR_NOLIB, url_, "libcurl.so.4");
         return false;
+    }
     easy_ = curl_->easy_init();
     multi_ = curl_->multi_init();
-    if (!easy_ || !multi_)
+    if (!easy_ || !multi_) {
+        fail(BASS_ERROR_MEM, url_);
         return false;
+    }
     headers_ = curl_->slist_append(nullptr, "Icy-MetaData: 1");
     curl_->easy_setopt(easy_, CURLOPT_URL, url_.c_str());
     curl_->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -99,7 +123,12 @@ bool UrlStream::Worker::setUp()
     curl_->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, onBody);
     curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_->easy_setopt(easy_, CURLOPT_BUFFERSIZE, 16384L);
-    return curl_->multi_add_handle(multi_, easy_) == CURLM_OK;
+    curl_->easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
+    if (curl_->multi_add_handle(multi_, easy_) != CURLM_OK) {
+        fail(BASS_ERROR_MEM, url_);
+        return false;
+    }
+    return true;
 }
 
 void UrlStream::Worker::run()
@@ -108,16 +137,20 @@ void UrlStream::Worker::run()
     lastData_ = started;
     int running = 1;
     while (running && !stream_.abort_) {
-        if (curl_->multi_perform(multi_, &running) != CURLM_OK)
+        if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
+            failWith(BASS_ERROR_NET, "transfer failed");
             break;
+        }
         if (!running)
             break;
         const auto now = EngineClock::now();
-        if (secondsBetween(lastData_, now) * 1000 > kReadTimeoutMs)
+        if (secondsBetween(lastData_, now) * 1000 > kReadTimeoutMs) {
+            failWith(BASS_ERROR_TIMEOUT, "no data for " + std::to_string(kReadTimeoutMs / 1000) + " s");
             break;
+        }
         // A transfer that trickles without ever producing enough audio gives up.
         if (secondsBetween(started, now) * 1000 > kReadyTimeoutMs && !stream_.prebuffered()) {
-            failed_ = true;
+            failWith(BASS_ERROR_TIMEOUT, "too little audio in " + std::to_string(kReadyTimeoutMs / 1000) + " s");
             break;
         }
         curl_->multi_poll(multi_, nullptr, 0, 100, nullptr);
@@ -125,10 +158,27 @@ void UrlStream::Worker::run()
     int queued = 0;
     while (CURLMsg* msg = curl_->multi_info_read(multi_, &queued))
         if (msg->msg == CURLMSG_DONE && msg->data.result != CURLE_OK)
-            failed_ = true;
+            transferResult(msg->data.result);
     // A body shorter than the decoder's look-ahead is decoded now.
-    if (!failed_ && decoder_ && !stream_.abort_ && !decoder_->finish(pcmSink(), titleSink()))
-        failed_ = true;
+    if (failure_ == BASS_OK && decoder_ && !stream_.abort_ && !decoder_->finish(pcmSink(), titleSink()))
+        failWith(decoder_->failure(), decoder_->failureDetail());
+}
+
+void UrlStream::Worker::transferResult(CURLcode result)
+{
+    long status = 0;
+    curl_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    failWith(errorOfCurl(result, status), *curlError_ ? curlError_ : curl_->easy_strerror(result));
+}
+
+void UrlStream::Worker::noAudio(std::uint64_t received)
+{
+    if (received == 0)
+        failWith(BASS_ERROR_ENDED, "nothing received");
+    else
+        failWith(decoder_ ? decoder_->failure() : BASS_ERROR_FILEFORM,
+                 std::to_string(received) + " bytes without audio" +
+                     (decoder_ ? ", " + decoder_->failureDetail() : std::string()));
 }
 
 size_t UrlStream::Worker::onHeader(char* data, size_t size, size_t count, void* self)
@@ -160,8 +210,10 @@ bool UrlStream::Worker::body(std::string_view data)
         return false;
     if (!bodyStarted_ && !inBody_) {
         if (head_.status != 0) {
-            if (head_.status < 200 || head_.status >= 300)
+            if (head_.status < 200 || head_.status >= 300) {
+                failWith(BASS_ERROR_HTTP + head_.status, "");
                 return false;
+            }
             startBody();
         } else if (HeadParser::looksLikeHead(data.substr(0, 5))) {
             inBody_.emplace();  // HTTP/0.9 as curl sees it: "ICY 200 OK" and headers in the body
@@ -172,13 +224,17 @@ bool UrlStream::Worker::body(std::string_view data)
     if (inBody_ && !bodyStarted_) {
         std::size_t used = 0;
         auto result = inBody_->push(data, used);
-        if (result == HeadParser::Result::Invalid)
+        if (result == HeadParser::Result::Invalid) {
+            failWith(BASS_ERROR_FILEFORM, "malformed ICY head");
             return false;
+        }
         if (result == HeadParser::Result::NeedMore)
             return true;
         head_ = inBody_->head();
-        if (head_.status < 200 || head_.status >= 300)
+        if (head_.status < 200 || head_.status >= 300) {
+            failWith(BASS_ERROR_HTTP + head_.status, "ICY");
             return false;
+        }
         startBody();
         data.remove_prefix(used);
     }
@@ -197,6 +253,8 @@ bool UrlStream::Worker::audio(std::string_view data)
         stream_.received_ += data.size();
     }
     const bool decodable = decoder_->feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(), pcmSink(), titleSink());
+    if (!decodable)
+        failWith(decoder_->failure(), decoder_->failureDetail());
     return decodable && !stream_.abort_;
 }
 
@@ -228,6 +286,7 @@ std::shared_ptr<UrlStream> UrlStream::open(const char* url, std::uint32_t flags,
     stream->start();
     if (!stream->waitReady()) {
         stream->shutdown();
+        setError(stream->failure_);
         return nullptr;
     }
     return stream;
@@ -236,8 +295,10 @@ std::shared_ptr<UrlStream> UrlStream::open(const char* url, std::uint32_t flags,
 std::shared_ptr<UrlStream> UrlStream::create(const char* url, std::uint32_t flags, int outRate,
                                              URLREADYPROC ready, void* user)
 {
-    if (!url || !*url)
+    if (!url || !*url) {
+        setError(BASS_ERROR_URL);
         return nullptr;
+    }
     std::shared_ptr<UrlStream> stream(new UrlStream(flags, outRate));
     stream->ready_proc_ = ready;
     stream->ready_user_ = user;
@@ -253,7 +314,7 @@ void UrlStream::start()
     thread_ = std::thread([s = shared_from_this()] {
         s->worker_->run();
         s->worker_->release();  // the connection closes now, not when the stream is freed
-        s->finish(s->worker_->failed());
+        s->finish(*s->worker_);
         s->announce();
     });
 }
@@ -331,13 +392,35 @@ void UrlStream::setSourceFormat(int rate, int channels)
     sourceChannels_ = channels;
 }
 
-void UrlStream::finish(bool failed)
+void UrlStream::finish(Worker& worker)
 {
+    bool played = false;
+    std::uint64_t received = 0;
+    {
+        std::lock_guard lock(mutex);
+        // A short stream that ended before the prebuffer filled still plays what it has.
+        if (worker.failure() == BASS_OK && !abort_ && ring_.size() > 0)
+            ready_ = true;
+        played = ready_;
+        received = received_;
+    }
+    if (!played && !abort_)
+        worker.noAudio(received);
+    const int cause = worker.failure();
+    // On this thread the error code tells `ready` why the connection failed.
+    setError(cause);
+    if (abort_) {
+        // Stopped or freed by the caller: nothing to report.
+    } else if (!played) {
+        fail(cause, "connect " + worker.url(), worker.failureDetail());
+    } else if (logs(BASS_LOG_INFO)) {
+        const std::string why = cause == BASS_OK ? "closed by the server" : errorDescription(cause);
+        const std::string detail = worker.failureDetail().empty() ? "" : " (" + worker.failureDetail() + ")";
+        logLine(BASS_LOG_INFO, "stream " + worker.url() + " ended: " + why + detail);
+    }
     std::lock_guard lock(mutex);
+    failure_ = played ? cause : cause == BASS_OK ? BASS_ERROR_ENDED : cause;
     ended_ = true;
-    // A short stream that ended before the prebuffer filled still plays what it has.
-    if (!failed && !abort_ && ring_.size() > 0)
-        ready_ = true;
     changed_.notify_all();
 }
 

@@ -27,11 +27,11 @@ public:
     static constexpr int kReadyTimeoutMs = kConnectTimeoutMs + 2 * kReadTimeoutMs;  // to prebuffered
 
     // Connects and prebuffers; nullptr when that fails (bad address, HTTP error, no audio,
-    // time-out).
+    // time-out), with the cause as the calling thread's error code.
     static std::shared_ptr<UrlStream> open(const char* url, std::uint32_t flags, int outRate);
     // A stream that connects once started and then calls `ready` (if any) once from its
     // thread: true when prebuffered, false when the connection failed. nullptr for an empty
-    // address or without the network library.
+    // address or without the network library (the calling thread's error code tells).
     static std::shared_ptr<UrlStream> create(const char* url, std::uint32_t flags, int outRate,
                                              URLREADYPROC ready, void* user);
     void start();
@@ -43,6 +43,7 @@ public:
     int channels() const override { return sourceChannels_; }
     std::uint64_t filePosition(std::uint32_t mode) const override;
     std::uint32_t activity(EngineClock::time_point now) const override;
+    int failure() const override { return failure_; }
     const char* tags(std::uint32_t type) override;
     void stopped() override;
     void shutdown() override;
@@ -56,7 +57,8 @@ private:
     void deliver(const float* stereo, std::size_t frames);   // blocks while the ring is full
     void newMeta(const std::string& text);
     void setSourceFormat(int rate, int channels);
-    void finish(bool failed);
+    // The connection is over: records why, and logs it.
+    void finish(Worker& worker);
     void announce();   // calls `ready` once readiness or failure is known
     bool prebuffered();
 
@@ -66,6 +68,7 @@ private:
     std::atomic<bool> abort_{false};
     bool ready_ = false;               // prebuffered once
     bool ended_ = false;               // the connection is over
+    int failure_ = BASS_OK;            // why it ended or never became ready
     bool stalled_ = false;
     std::optional<std::string> meta_;
     std::uint64_t received_ = 0;

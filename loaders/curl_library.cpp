@@ -15,6 +15,8 @@ bool load(CurlLibrary& api)
            bindSymbol(library, "curl_easy_init", api.easy_init) &&
            bindSymbol(library, "curl_easy_setopt", api.easy_setopt) &&
            bindSymbol(library, "curl_easy_perform", api.easy_perform) &&
+           bindSymbol(library, "curl_easy_getinfo", api.easy_getinfo) &&
+           bindSymbol(library, "curl_easy_strerror", api.easy_strerror) &&
            bindSymbol(library, "curl_easy_cleanup", api.easy_cleanup) &&
            bindSymbol(library, "curl_slist_append", api.slist_append) &&
            bindSymbol(library, "curl_slist_free_all", api.slist_free_all) &&

@@ -21,7 +21,8 @@
     X(stream_set_write_callback) X(stream_unref) X(stream_write) X(threaded_mainloop_free)          \
     X(threaded_mainloop_get_api) X(threaded_mainloop_lock) X(threaded_mainloop_new)                 \
     X(threaded_mainloop_signal) X(threaded_mainloop_start) X(threaded_mainloop_stop)                \
-    X(threaded_mainloop_unlock) X(threaded_mainloop_wait) X(usec_to_bytes)
+    X(threaded_mainloop_unlock) X(threaded_mainloop_wait) X(usec_to_bytes)                          \
+    X(strerror)
 
 struct PulseLibrary {
 #define MP3_PULSE_MEMBER(name) decltype(&::pa_##name) name;

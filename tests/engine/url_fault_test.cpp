@@ -5,6 +5,7 @@
 #include "wait.h"
 
 #include <chrono>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,34 +35,51 @@ protected:
 struct RejectCase {
     const char* name;
     FaultServer::Script script;
+    int code;  // BASS_ErrorGetCode after the failed call
 };
 
 }  // namespace
 
-TEST_F(UrlFaults, AnswersWithoutAudioGiveNoHandleWithinTheTimeOut)
+TEST_F(UrlFaults, AnswersWithoutAudioGiveNoHandleWithinTheTimeOutAndTheirCause)
 {
+    const std::string hls = "HTTP/1.0 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\n\r\n"
+                            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg1.ts\n";
     const RejectCase cases[] = {
-        {"404", [](auto& c) { c.send("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>no</html>"); }},
-        {"ICY 404", [](auto& c) { c.send("ICY 404 Resource Not Found\r\n\r\n"); }},
-        {"HTML page", [](auto& c) { c.send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>" + std::string(20000, 'x') + "</body></html>"); }},
-        {"text without a head", [](auto& c) { c.send(std::string(5000, 'a') + "\n"); }},
-        {"closed at once", [](auto&) {}},
-        {"never answers", [](auto& c) { c.waitForStop(30000); }},
-        {"head only, then silence", [](auto& c) { c.send(kIcyOk + "\r\n"); c.waitForStop(30000); }},
-        {"redirect loop", [](auto& c) { c.send("HTTP/1.0 302 Found\r\nLocation: /again.mp3\r\n\r\n"); }},
-        {"unbounded ICY head", [](auto& c) { c.send("ICY 200 OK\r\n" + std::string(100000, 'h')); c.waitForStop(30000); }},
+        {"404", [](auto& c) { c.send("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>no</html>"); }, BASS_ERROR_HTTP + 404},
+        {"ICY 404", [](auto& c) { c.send("ICY 404 Resource Not Found\r\n\r\n"); }, BASS_ERROR_HTTP + 404},
+        {"503", [](auto& c) { c.send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"); }, BASS_ERROR_HTTP + 503},
+        {"HTML page", [](auto& c) { c.send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>" + std::string(20000, 'x') + "</body></html>"); }, BASS_ERROR_FILEFORM},
+        {"HLS playlist", [&](auto& c) { c.send(hls); }, BASS_ERROR_HLS},
+        {"MP4", [](auto& c) { c.send("HTTP/1.0 200 OK\r\nContent-Type: audio/mp4\r\n\r\n" + std::string("\0\0\0\x18", 4) + "ftypisom" + std::string(70000, 'm')); }, BASS_ERROR_CONTAINER},
+        {"not the AAC its type names", [](auto& c) { c.send("HTTP/1.0 200 OK\r\nContent-Type: audio/aac\r\n\r\n" + std::string(70000, 'a')); }, BASS_ERROR_FILEFORM},
+        {"text without a head", [](auto& c) { c.send(std::string(5000, 'a') + "\n"); }, BASS_ERROR_FILEFORM},
+        {"closed at once", [](auto&) {}, BASS_ERROR_ENDED},
+        {"never answers", [](auto& c) { c.waitForStop(30000); }, BASS_ERROR_TIMEOUT},
+        {"head only, then silence", [](auto& c) { c.send(kIcyOk + "\r\n"); c.waitForStop(30000); }, BASS_ERROR_TIMEOUT},
+        {"redirect loop", [](auto& c) { c.send("HTTP/1.0 302 Found\r\nLocation: /again.mp3\r\n\r\n"); }, BASS_ERROR_REDIRECT},
+        {"unbounded ICY head", [](auto& c) { c.send("ICY 200 OK\r\n" + std::string(100000, 'h')); c.waitForStop(30000); }, BASS_ERROR_FILEFORM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FaultServer server(c.script);
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(BASS_StreamCreateURL(server.url().c_str(), 0, BASS_STREAM_STATUS, nullptr, nullptr), 0u);
+        EXPECT_EQ(BASS_ErrorGetCode(), c.code);
         EXPECT_LT(secondsSince(started), 8.0);
     }
-    EXPECT_EQ(BASS_StreamCreateURL("http://127.0.0.1:9/nothing-listens-here", 0, BASS_STREAM_STATUS, nullptr, nullptr), 0u);
-    EXPECT_EQ(BASS_StreamCreateURL("ftp://127.0.0.1/x.mp3", 0, BASS_STREAM_STATUS, nullptr, nullptr), 0u);
-    EXPECT_EQ(BASS_StreamCreateURL("", 0, 0, nullptr, nullptr), 0u);
-    EXPECT_EQ(BASS_StreamCreateURL(nullptr, 0, 0, nullptr, nullptr), 0u);
+    const std::pair<std::optional<std::string>, int> addresses[] = {
+        {"http://127.0.0.1:9/nothing-listens-here", BASS_ERROR_CONNECT},
+        // A label longer than 63 characters: the resolver refuses it without asking a server.
+        {"http://" + std::string(70, 'n') + ".invalid/x.mp3", BASS_ERROR_NONAME},
+        {"ftp://127.0.0.1/x.mp3", BASS_ERROR_URL},
+        {"", BASS_ERROR_URL},
+        {std::nullopt, BASS_ERROR_URL},
+    };
+    for (const auto& [address, code] : addresses) {
+        SCOPED_TRACE(address.value_or("nullptr"));
+        EXPECT_EQ(BASS_StreamCreateURL(address ? address->c_str() : nullptr, 0, BASS_STREAM_STATUS, nullptr, nullptr), 0u);
+        EXPECT_EQ(BASS_ErrorGetCode(), code);
+    }
 }
 
 TEST_F(UrlFaults, OldIcyServerWithMetadataPlaysAndReportsTitles)

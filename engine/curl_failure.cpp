@@ -1,0 +1,37 @@
+#include "curl_failure.h"
+
+#include "engine.h"
+
+int errorOfCurl(CURLcode result, long httpStatus)
+{
+    switch (result) {
+    case CURLE_OK: return BASS_OK;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return BASS_ERROR_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST: return BASS_ERROR_NONAME;
+    case CURLE_COULDNT_CONNECT: return BASS_ERROR_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return BASS_ERROR_TIMEOUT;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return httpStatus >= 100 && httpStatus <= 999 ? BASS_ERROR_HTTP + int(httpStatus) : BASS_ERROR_NET;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return BASS_ERROR_SSL_CERT;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE: return BASS_ERROR_SSL;
+    case CURLE_TOO_MANY_REDIRECTS: return BASS_ERROR_REDIRECT;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR: return BASS_ERROR_ENDED;
+    case CURLE_OUT_OF_MEMORY: return BASS_ERROR_MEM;
+    default: return BASS_ERROR_NET;
+    }
+}
