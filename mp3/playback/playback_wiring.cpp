@@ -1,6 +1,8 @@
 // Connects the playback controls' events to their handlers.
 #include "state/TForm1.h"
 
+#include "playback/playback_state.h"
+#include "state/accessible_controls.h"
 #include "state/event_filter.h"
 #include "state/track_slider.h"
 #include "state/wiring.h"
@@ -11,6 +13,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 void TForm1::wirePlayback()
 {
@@ -38,4 +41,16 @@ void TForm1::wirePlayback()
              {{trackTimer, &TForm1::trackTimerTimer}, {lauttimer, &TForm1::lauttimerTimer},
               {radioLautT, &TForm1::radioLautTTimer}, {mute_timer, &TForm1::mute_timerTimer}});
     naechsten_beobachten();
+
+    // The sliders' values are read as the song's time and as percent.
+    readValueAs(posTB, [this](int wert) {
+        const double dauer = playback_->songdauer;
+        if (playback_->spielstatus == Spielstatus::radio || dauer <= 0)
+            return QString();
+        // In schluss mode the slider spans the song's last 15 seconds.
+        const double anfang = playback_->spielstatus == Spielstatus::schluss ? std::max(0.0, dauer - 15) : 0;
+        const double zeit = anfang + (dauer - anfang) * wert / 1000;
+        return zeit_als_text(zeit) + QStringLiteral(" von ") + zeit_als_text(dauer);
+    });
+    readValueAs(volumeTB, [](int wert) { return QString::number(wert) + QStringLiteral(" %"); });
 }

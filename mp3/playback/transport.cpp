@@ -26,6 +26,8 @@ void TForm1::playbild_zeigen(const QString& name)
         return;
     playback_->playbild = name;
     PlayB->setIcon(bildIcon(name));
+    // Read by what a press does now.
+    PlayB->setAccessibleName(name == QLatin1String("stop") ? QStringLiteral("Pause") : QStringLiteral("Abspielen"));
 }
 
 void TForm1::playsong()

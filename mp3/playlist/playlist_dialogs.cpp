@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <utility>
 
 namespace {
 // Qt's dialog takes and gives paths in its own encoding, which loses bytes that are not
@@ -20,6 +21,18 @@ void giveBuddy(QFileDialog& dialog, const char* label, const char* field)
     auto* w = dialog.findChild<QWidget*>(QLatin1String(field));
     if (l && w)
         l->setBuddy(w);
+}
+
+// The dialog's picture buttons and views, named for a screen reader.
+void nameControls(QFileDialog& dialog)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"backButton", "Zurück"}, {"forwardButton", "Vor"}, {"toParentButton", "Übergeordneter Ordner"},
+        {"newFolderButton", "Neuer Ordner"}, {"listModeButton", "Liste"}, {"detailModeButton", "Details"},
+        {"sidebar", "Orte"}, {"listView", "Dateien"}, {"treeView", "Dateien"}};
+    for (const auto& [object, name] : names)
+        if (auto* w = dialog.findChild<QWidget*>(QLatin1String(object)))
+            w->setAccessibleName(QString::fromUtf8(name));
 }
 }  // namespace
 
@@ -41,6 +54,7 @@ void setUpPlaylistDialog(QFileDialog& dialog, bool save, const QString& folder, 
     giveBuddy(dialog, "lookInLabel", "lookInCombo");
     giveBuddy(dialog, "fileNameLabel", "fileNameEdit");
     giveBuddy(dialog, "fileTypeLabel", "fileTypeCombo");
+    nameControls(dialog);
     if (!folder.isEmpty())
         dialog.setDirectory(dialogPath(folder));
     if (!file.isEmpty())

@@ -517,6 +517,10 @@ private:
     void wirePlaylist();
     void wireRadio();
     void wireShell();
+    // What a screen reader reads of the controls (mp3/state/accessible_names.cpp), and the
+    // keyboard's way to each of them (mp3/state/keyboard_access.cpp).
+    void namen_setzen();
+    void tastatur_einrichten();
 
     FormEnvironment env;
     std::unique_ptr<PlaybackState> playback_;

@@ -31,6 +31,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     wirePlaylist();
     wireRadio();
     wireShell();
+    namen_setzen();
+    tastatur_einrichten();
 }
 
 TForm1::~TForm1()
