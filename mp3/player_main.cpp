@@ -85,6 +85,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     env.instanceChannel = instanceChannelName();
     env.instanceLock = instanceLock;
     env.stationListUrl = stationListAddress();
+    env.stationDirectoryUrl = stationDirectoryAddress();
     QDir().mkpath(env.dataFolder);
     // The application took its own options out of argv; the rest keep their bytes.
     for (int i = 1; i < argc; ++i)

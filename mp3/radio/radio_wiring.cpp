@@ -88,7 +88,7 @@ void TForm1::wireRadio()
 
     wireEach(&QPushButton::clicked, this,
              {{radiolisteexitB, &TForm1::radiolisteexitBClick}, {radiolistesaveB, &TForm1::radiolistesaveBClick},
-              {radiolisteladenB, &TForm1::radiolisteladenBClick}});
+              {radiolisteladenB, &TForm1::radiolisteladenBClick}, {senderverzeichnisB, &TForm1::senderverzeichnis_oeffnen}});
 
     // A link is played when the user picks it with the mouse or moves to it with the keys.
     wire(sendertitelLB, &QListWidget::clicked, this, &TForm1::sendertitelLBClick);

@@ -63,6 +63,9 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         entfernen_taste(shift.testFlag(Qt::ShiftModifier));
     } else if (key == Qt::Key_A && shift.testFlag(Qt::ControlModifier)) {
         alle_eintragen(false);
+    } else if (key == Qt::Key_F && shift.testFlag(Qt::ControlModifier)) {
+        senderverzeichnis_oeffnen();
+        verbraucht = true;
     } else if (key == Qt::Key_Plus && numblock) {
         lautermachen();
     } else if (key == Qt::Key_Minus && numblock) {

@@ -35,6 +35,8 @@ class QTimer;
 class QTreeView;
 class QTreeWidget;
 class HttpGet;
+class DirectoryDialog;
+struct DirectoryStation;
 class QTemporaryDir;
 class HotKeys;
 class PortalShortcuts;
@@ -198,6 +200,10 @@ public:
     static void senderzeile_teilen(const QString& zeile, QString& name, QString& adresse);
     static QString leerzeichen_entfernen(const QString& text);
 
+    // Station directory (mp3/radio/senderverzeichnis.cpp): shows its dialog, made on the first
+    // call.
+    void senderverzeichnis_oeffnen();
+
     // Private folder of the downloads, made on the first one (its files are deleted after
     // use, the folder with the window).
     QString download_datei(const QString& name) const;
@@ -266,6 +272,8 @@ public:
     QPushButton* radiolisteexitB = nullptr;
     QRadioButton* anhaengenRB = nullptr;
     QRadioButton* ueberschrRB = nullptr;
+    QPushButton* senderverzeichnisB = nullptr;
+    DirectoryDialog* senderverzeichnisD = nullptr;  // made when first opened
 
     QFrame* loeschP = nullptr;
     QLabel* loeschL1 = nullptr;
@@ -466,6 +474,10 @@ private:
     void editorzeile_anhaengen(const QByteArray& name, const QByteArray& adresse);
     // The bytes a name or address of the editor stands for.
     QByteArray editor_bytes(const QString& text) const;
+
+    // Station directory (mp3/radio/senderverzeichnis.cpp).
+    void verzeichnis_sender_spielen(const DirectoryStation& sender);
+    void verzeichnis_sender_hinzufuegen(const DirectoryStation& sender);
 
     // Link panel (mp3/radio/link_panel.cpp).
     void sendertitelLBClick();

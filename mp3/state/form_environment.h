@@ -16,6 +16,18 @@ inline QString stationListAddress()
     return fromEnvironment.isEmpty() ? QString::fromUtf8(kStationListUrl) : fromEnvironment;
 }
 
+// The station directory's server, as built (CMake's MP3_STATION_DIRECTORY_URL); empty: the
+// directory's own servers, found by their DNS names.
+inline constexpr const char* kStationDirectoryUrl = MP3_STATION_DIRECTORY_URL;
+
+// The station directory's server for this run: the environment variable
+// MP3_STATION_DIRECTORY_URL when it is set and not empty, otherwise the built-in one.
+inline QString stationDirectoryAddress()
+{
+    const QString fromEnvironment = qEnvironmentVariable("MP3_STATION_DIRECTORY_URL").trimmed();
+    return fromEnvironment.isEmpty() ? QString::fromUtf8(kStationDirectoryUrl) : fromEnvironment;
+}
+
 struct FormEnvironment {
     QString programFolder;    // folder of the program file, with trailing "/"
     QString dataFolder;       // programm_ordner: holds mp3.ini and mp3.snd; trailing "/"
@@ -23,6 +35,7 @@ struct FormEnvironment {
     QString instanceChannel;  // local socket name of the running player
     int instanceLock = -1;    // lock of the first starts (shell/instance_lock.h), released once the channel listens
     QString stationListUrl = QString::fromLatin1(kStationListUrl);
+    QString stationDirectoryUrl = QString::fromUtf8(kStationDirectoryUrl);  // empty: found by DNS
     bool soundOutput = true;  // false: the engine's output is not initialised
 
     // A private set-up for tests and benchmarks: `folder` (ending in "/") as program and data

@@ -211,7 +211,9 @@ int LocalHttpServer::requestCount(const QByteArray& path) const
 Reply LocalHttpServer::replyFor(const QByteArray& path) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = replies_.find(path);
+    auto it = replies_.find(path);
+    if (it == replies_.end())
+        it = replies_.find(path.left(path.indexOf('?')));  // a path served whatever its query
     if (it != replies_.end())
         return *it;
     Reply missing;

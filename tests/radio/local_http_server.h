@@ -42,6 +42,7 @@ public:
     int port() const { return port_; }
     QByteArray url(const QByteArray& path) const;
 
+    // A path without a query ("/search") also answers requests of it with any query.
     void set(const QByteArray& path, Reply reply);
     void serve(const QByteArray& path, const QByteArray& body, int status = 200);
     void redirect(const QByteArray& path, const QByteArray& target);

@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <unistd.h>
 
-FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString stationListUrl)
+FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString stationListUrl, QString stationDirectoryUrl)
 {
     setErrorPresenter([this](const QString& text) { errors.append(text); });
     FormEnvironment env =
@@ -14,6 +14,7 @@ FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString statio
     env.arguments = std::move(arguments);
     env.stationListUrl = stationListUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9/download/mp3.snd")
                                                   : stationListUrl;
+    env.stationDirectoryUrl = stationDirectoryUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : stationDirectoryUrl;
     env.soundOutput = soundOutput;
     form_ = std::make_unique<TForm1>(env);
 }

@@ -15,8 +15,10 @@
 class FormFixture {
 public:
     // The window is built but FormCreate is not run; call start() for that.
-    // stationListUrl: the server's station list (default: a closed port on 127.0.0.1).
-    explicit FormFixture(QStringList arguments = {}, bool soundOutput = true, QString stationListUrl = {});
+    // stationListUrl: the server's station list; stationDirectoryUrl: the station directory's
+    // server (default for both: a closed port on 127.0.0.1).
+    explicit FormFixture(QStringList arguments = {}, bool soundOutput = true, QString stationListUrl = {},
+                         QString stationDirectoryUrl = {});
     ~FormFixture();
 
     TForm1& form() { return *form_; }
