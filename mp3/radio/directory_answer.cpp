@@ -63,7 +63,7 @@ DirectoryStation station(const QJsonObject& entry)
     if (s.name.isEmpty())
         s.name = cleanStationName(address);
     s.country = shownLine(entry.value(QLatin1String("country")).toString()).left(kMaxName);
-    s.codec = shownLine(entry.value(QLatin1String("codec")).toString()).left(kMaxName);
+    s.codec = shownLine(entry.value(QLatin1String("codec")).toString()).toUpper().left(kMaxName);
     s.bitrate = count(entry.value(QLatin1String("bitrate")));
     s.votes = count(entry.value(QLatin1String("votes")));
     s.address = address;

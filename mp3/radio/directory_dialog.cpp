@@ -3,7 +3,6 @@
 #include "radio/station_directory.h"
 #include "state/event_filter.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,8 +41,9 @@ QList<std::pair<QString, QString>> countries()
         const QString name = locale.nativeTerritoryName();
         list.append({code, name.isEmpty() ? QLocale::territoryToString(territory) : name});
     }
-    QCollator collator(QLocale(QLocale::German));
-    std::sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return collator.compare(a.second, b.second) < 0; });
+    // Letters with marks sort with their base letter ("Österreich" among the O).
+    const auto key = [](const QString& name) { return name.normalized(QString::NormalizationForm_D).toCaseFolded(); };
+    std::sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return key(a.second) < key(b.second); });
     return list;
 }
 

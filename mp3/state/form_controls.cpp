@@ -132,7 +132,7 @@ void TForm1::createControls()
     anhaengenRB = place(new QRadioButton(QStringLiteral("anhängen"), radioPanel), 120, 118, 90, 14);
     ueberschrRB = place(new QRadioButton(QStringLiteral("überschreiben"), radioPanel), 120, 132, 100, 14);
     anhaengenRB->setChecked(true);
-    senderverzeichnisB = button(radioPanel, QStringLiteral("Verzeichnis"), 218, 120, 68, 25);
+    senderverzeichnisB = button(radioPanel, QStringLiteral("Verzeichnis"), 222, 120, 64, 25);
     senderverzeichnisB->setAccessibleName(QStringLiteral("Senderverzeichnis öffnen"));
     radiolistesaveB = button(radioPanel, QStringLiteral("speichern"), 290, 120, 75, 25);
     radiolisteexitB = button(radioPanel, QStringLiteral("exit"), 370, 120, 75, 25);
