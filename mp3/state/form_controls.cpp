@@ -133,7 +133,6 @@ void TForm1::createControls()
     ueberschrRB = place(new QRadioButton(QStringLiteral("überschreiben"), radioPanel), 120, 132, 100, 14);
     anhaengenRB->setChecked(true);
     senderverzeichnisB = button(radioPanel, QStringLiteral("Verzeichnis"), 222, 120, 64, 25);
-    senderverzeichnisB->setAccessibleName(QStringLiteral("Senderverzeichnis öffnen"));
     radiolistesaveB = button(radioPanel, QStringLiteral("speichern"), 290, 120, 75, 25);
     radiolisteexitB = button(radioPanel, QStringLiteral("exit"), 370, 120, 75, 25);
 

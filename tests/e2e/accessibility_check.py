@@ -21,7 +21,7 @@ failures = []
 LINKS = ["list:Links", "push button:Sender hinzufügen", "push button:exit"]
 BROWSING = ["tree:Ordner", "push button:nach Name sortieren", "push button:nach Datum sortieren", "tree:Dateien"]
 EDITOR = ["text:Sender und Adressen", "push button:update vom Server ", "radio button:anhängen",
-          "push button:speichern", "push button:exit"]
+          "push button:Senderverzeichnis öffnen", "push button:speichern", "push button:exit"]
 QUESTION = ["push button:ja", "push button:nein"]
 def below(list_name, clear, switch):
     return [list_name, "push button:Playliste", "push button:alle", "push button:in die Taskleiste",
