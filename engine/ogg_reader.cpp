@@ -72,23 +72,29 @@ bool OggReader::page(const unsigned char* p, std::size_t headerSize, const Packe
     const std::uint32_t serial = le32(p + 14);
     const bool continued = p[5] & 1;
     const bool first = p[5] & 2;
+    const bool last = p[5] & 4;
+    const auto granule = std::int64_t(le32(p + 6) | std::uint64_t(le32(p + 10)) << 32);
     std::string& packet = partial_[serial];
     if (!continued)
         packet.clear();  // a packet whose rest was lost
     const char* body = reinterpret_cast<const char*>(p + headerSize);
+    std::size_t lastEnd = headerSize;  // the segment that ends the page's last packet
+    for (std::size_t i = kHeaderSize; i < headerSize; ++i)
+        if (p[i] < 255)
+            lastEnd = i;
     for (std::size_t i = kHeaderSize; i < headerSize; ++i) {
         packet.append(body, p[i]);
         body += p[i];
         if (packet.size() > kMaxBuffer)
             packet.clear();
         if (p[i] < 255) {
-            const bool go = sink(Packet{serial, first, packet});
+            const bool go = sink(Packet{serial, first, i == lastEnd, last, granule, packet});
             packet.clear();
             if (!go)
                 return false;
         }
     }
-    if (p[5] & 4)
+    if (last)
         partial_.erase(serial);  // end of the logical stream
     return true;
 }

@@ -14,6 +14,9 @@ public:
     struct Packet {
         std::uint32_t serial;  // the logical stream
         bool first;            // from the stream's first page (beginning of stream)
+        bool pageEnd;          // the last packet that ends on its page
+        bool streamEnd;        // from the stream's last page (end of stream)
+        std::int64_t granule;  // of the page it ends on: samples up to the page's end; -1 none
         std::string_view data;
     };
     using PacketSink = std::function<bool(const Packet&)>;  // false stops reading

@@ -1,5 +1,6 @@
 #include "ogg_stream_decoder.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -82,10 +83,30 @@ bool OggStreamDecoder::packet(const OggReader::Packet& p, const Sink& sink, cons
         return false;  // nothing here that we decode
     if (p.serial != *serial_)
         return true;   // another stream beside ours (a skeleton)
-    if (!decoder_.isOpen())
-        return header(p.data, titles);
-    return decoder_.decode(p.data, sink);
+    if (!decoder_.isOpen()) {
+        const bool go = header(p.data, titles);
+        if (p.pageEnd)
+            pageStart_ = p.granule;
+        return go;
+    }
+    // The last page of a link ends at its granule position: what the decoder gives beyond it
+    // is the encoder's padding.
+    std::size_t allowed = SIZE_MAX;
+    if (p.streamEnd && p.granule >= 0 && pageStart_ >= 0)
+        allowed = std::size_t(std::max<std::int64_t>(0, p.granule - pageStart_));
+    const bool go = decoder_.decode(p.data, [&](const float* pcm, std::size_t frames, int rate, int channels) {
+        frames = std::min(frames, allowed - std::min(allowed, pageFrames_));
+        pageFrames_ += frames;
+        if (frames > 0)
+            sink(pcm, frames, rate, channels);
+    });
+    if (p.pageEnd) {
+        pageFrames_ = 0;
+        pageStart_ = p.granule;
+    }
+    return go;
 }
+
 
 bool OggStreamDecoder::firstPacket(const OggReader::Packet& p)
 {
@@ -97,6 +118,8 @@ bool OggStreamDecoder::firstPacket(const OggReader::Packet& p)
         headers_.clear();
         video_ = false;
         decoder_.close();
+        pageFrames_ = 0;
+        pageStart_ = -1;
     }
     std::optional<AvDecoder::Codec> codec;
     if (p.data.starts_with("\x01vorbis"))

@@ -16,6 +16,9 @@
 class OggStreamDecoder : public StreamDecoder {
 public:
     bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink& titles) override;
+    // Encoders flush an Ogg page about once a second (ffmpeg, by default), some less often
+    // at first: a page may hold a second.
+    double usualPieceSeconds() const override { return 1.0; }
 
     // "ARTIST - TITLE" (or the one present) from a Vorbis comment block, as ICY meta text;
     // nullopt when the block is malformed.
@@ -33,4 +36,6 @@ private:
     std::vector<std::string> headers_;
     bool startingStreams_ = false;         // among the first pages of a new group of streams
     bool video_ = false;
+    std::size_t pageFrames_ = 0;           // decoded from the page being decoded
+    std::int64_t pageStart_ = -1;          // granule position where that page starts
 };

@@ -17,6 +17,7 @@ public:
     bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink& titles) override;
     // No more bytes will come: decides with those seen and decodes them.
     bool finish(const Sink& sink, const TitleSink& titles);
+    double usualPieceSeconds() const override { return decoder_ ? decoder_->usualPieceSeconds() : 0; }
 
     // Once feed or finish returned false: why (a BASS_ERROR_* code) and what was seen, for
     // the log ("HLS", "audio/flac").

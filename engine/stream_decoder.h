@@ -17,4 +17,6 @@ public:
     // Feeds bytes and passes on everything they complete; false once the stream turned out
     // not to be decodable.
     virtual bool feed(const unsigned char* data, std::size_t size, const Sink& sink, const TitleSink& titles) = 0;
+    // Seconds of audio the format's sources usually send at once, before any has arrived.
+    virtual double usualPieceSeconds() const { return 0; }
 };

@@ -6,6 +6,8 @@
 #include "log_text.h"
 #include "sniffing_decoder.h"
 
+#include <algorithm>
+
 // The download: runs on the stream's thread from start to end of the connection.
 class UrlStream::Worker {
 public:
@@ -91,6 +93,8 @@ private:
     char curlError_[CURL_ERROR_SIZE] = {};
     int failure_ = BASS_OK;
     std::string detail_;
+    std::size_t roundFrames_ = 0;       // output frames decoded in this round of the transfer
+    double longestRound_ = 0;           // seconds of the most decoded in one round
 };
 
 bool UrlStream::Worker::setUp()
@@ -137,7 +141,11 @@ void UrlStream::Worker::run()
     lastData_ = started;
     int running = 1;
     while (running && !stream_.abort_) {
-        if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
+        // Everything received in one round arrived at once: a piece.
+        roundFrames_ = 0;
+        const CURLMcode performed = curl_->multi_perform(multi_, &running);
+        longestRound_ = std::max(longestRound_, double(roundFrames_) / stream_.outRate_);
+        if (performed != CURLM_OK) {
             failWith(BASS_ERROR_NET, "transfer failed");
             break;
         }
@@ -265,13 +273,16 @@ void UrlStream::Worker::pcm(const float* samples, std::size_t frames, int rate, 
     stream_.setSourceFormat(rate, channels);
     stereo_.clear();
     converter_.process(samples, frames, stereo_);
-    stream_.deliver(stereo_.data(), stereo_.size() / 2);
+    roundFrames_ += stereo_.size() / 2;
+    const double piece = std::max({decoder_->usualPieceSeconds(), longestRound_, double(roundFrames_) / stream_.outRate_});
+    stream_.deliver(stereo_.data(), stereo_.size() / 2, piece);
 }
 
 // ---------------------------------------------------------------------------------------
 
 UrlStream::UrlStream(std::uint32_t flags, int outRate)
-    : Channel(flags), outRate_(outRate > 0 ? outRate : 44100), ring_(std::size_t(kBufferSeconds * outRate_))
+    : Channel(flags), outRate_(outRate > 0 ? outRate : 44100), ring_(std::size_t(kBufferSeconds * outRate_)),
+      prebufferFrames_(std::size_t(kPrebufferSeconds * outRate_))
 {
     clock.reset(0);
 }
@@ -350,14 +361,23 @@ void UrlStream::announce()
     proc(self, ok, ready_user_);
 }
 
-void UrlStream::deliver(const float* stereo, std::size_t frames)
+void UrlStream::setPrebuffer(double pieceSeconds)
+{
+    // Never more than the ring takes while the mixer does not read.
+    const double piece = std::min(pieceSeconds, kMaxPieceSeconds);
+    const double seconds = std::max(kPrebufferSeconds, piece + kPieceMarginSeconds);
+    prebufferFrames_ = std::size_t(seconds * outRate_);
+}
+
+void UrlStream::deliver(const float* stereo, std::size_t frames, double pieceSeconds)
 {
     std::unique_lock lock(mutex);
+    setPrebuffer(pieceSeconds);
     while (frames > 0 && !abort_) {
         std::size_t n = ring_.write(stereo, frames);
         stereo += 2 * n;
         frames -= n;
-        if (!ready_ && ring_.size() >= std::size_t(kPrebufferSeconds * outRate_)) {
+        if (!ready_ && ring_.size() >= prebufferFrames_) {
             ready_ = true;
             changed_.notify_all();
             lock.unlock();
@@ -447,7 +467,7 @@ void UrlStream::shutdown()
 std::size_t UrlStream::render(float* out, std::size_t frames, int, bool& exhausted)
 {
     exhausted = false;
-    if (stalled_ && !ended_ && ring_.size() < std::size_t(kPrebufferSeconds * outRate_))
+    if (stalled_ && !ended_ && ring_.size() < prebufferFrames_)
         return 0;
     std::size_t n = ring_.read(out, frames);
     rendered_ += double(n);

@@ -24,6 +24,11 @@ public:
     static constexpr int kReadTimeoutMs = 5000;    // no data for this long ends the connection
     static constexpr double kBufferSeconds = 5.0;
     static constexpr double kPrebufferSeconds = 0.75;
+    // Audio may arrive in pieces: a source that sends Ogg pages of a second sends nothing
+    // between them. Buffered before playing: the longest piece that arrived at once (up to
+    // kMaxPieceSeconds) and a margin, so that the ring outlasts the wait for the next piece.
+    static constexpr double kPieceMarginSeconds = 0.25;
+    static constexpr double kMaxPieceSeconds = 1.5;
     static constexpr int kReadyTimeoutMs = kConnectTimeoutMs + 2 * kReadTimeoutMs;  // to prebuffered
 
     // Connects and prebuffers; nullptr when that fails (bad address, HTTP error, no audio,
@@ -54,13 +59,15 @@ private:
     bool waitReady();
 
     // Called by the worker thread.
-    void deliver(const float* stereo, std::size_t frames);   // blocks while the ring is full
+    // Blocks while the ring is full; `pieceSeconds`: the longest piece so far.
+    void deliver(const float* stereo, std::size_t frames, double pieceSeconds);
     void newMeta(const std::string& text);
     void setSourceFormat(int rate, int channels);
     // The connection is over: records why, and logs it.
     void finish(Worker& worker);
     void announce();   // calls `ready` once readiness or failure is known
     bool prebuffered();
+    void setPrebuffer(double pieceSeconds);
 
     const int outRate_;
     PcmRing ring_;
@@ -70,6 +77,7 @@ private:
     bool ended_ = false;               // the connection is over
     int failure_ = BASS_OK;            // why it ended or never became ready
     bool stalled_ = false;
+    std::size_t prebufferFrames_;      // buffered before playing, at the start and after a stall
     std::optional<std::string> meta_;
     std::uint64_t received_ = 0;
     double rendered_ = 0;              // output frames rendered

@@ -114,7 +114,12 @@ bool IcecastSource::start(int timeoutMs)
     if (format_.codec.empty())
         return startRaw() && waitListed(timeoutMs);
     std::string target = "icecast://source:" + envOr("MP3_TEST_ICECAST_SOURCE_PASSWORD") + "@127.0.0.1:" + port() + mount_;
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", file_};
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re"};
+    if (format_.inputFormat.empty())
+        argv.insert(argv.end(), {"-stream_loop", "-1"});
+    else
+        argv.insert(argv.end(), {"-f", format_.inputFormat});
+    argv.insert(argv.end(), {"-i", file_});
     argv.insert(argv.end(), format_.codec.begin(), format_.codec.end());
     argv.insert(argv.end(), {"-content_type", format_.contentType, "-f", format_.muxer, target});
     pid_ = spawnProcess(argv);

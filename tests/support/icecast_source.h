@@ -25,11 +25,19 @@ struct SourceFormat {
     std::string contentType;
     std::string extension;           // of the mount name
     double bytesPerSecond = 0;       // raw bytes: the pace
+    std::string inputFormat = {};    // ffmpeg's input format; "lavfi": the file is a filter graph
 
     static SourceFormat mp3() { return {{"-c", "copy"}, "mp3", "audio/mpeg", ".mp3"}; }
     static SourceFormat encoded(std::vector<std::string> codec, std::string muxer, std::string contentType, std::string extension)
     {
         return {std::move(codec), std::move(muxer), std::move(contentType), std::move(extension)};
+    }
+    // Sound made by an ffmpeg filter graph (the source's "file"), encoded as it plays.
+    static SourceFormat generated(std::vector<std::string> codec, std::string muxer, std::string contentType, std::string extension)
+    {
+        SourceFormat format{std::move(codec), std::move(muxer), std::move(contentType), std::move(extension)};
+        format.inputFormat = "lavfi";
+        return format;
     }
     static SourceFormat raw(std::string contentType, std::string extension, double bytesPerSecond)
     {

@@ -75,4 +75,34 @@ int largestStep(const Capture& capture, int channel)
     return largest;
 }
 
+double largestPhaseStep(const Capture& capture, int channel, double toneHz)
+{
+    const std::size_t block = Capture::rate / 100;
+    const auto& s = capture.samples();
+    struct Phase {
+        double angle, amplitude;
+    };
+    std::vector<Phase> phases;
+    double loudest = 0;
+    for (std::size_t start = 0; start + block <= capture.frames(); start += block) {
+        double re = 0, im = 0;
+        for (std::size_t f = start; f < start + block; ++f) {
+            const double w = 2 * std::numbers::pi * toneHz * double(f) / Capture::rate;
+            const double x = s[f * Capture::channels + std::size_t(channel)];
+            re += x * std::cos(w);
+            im -= x * std::sin(w);
+        }
+        phases.push_back({std::atan2(im, re), std::hypot(re, im)});
+        loudest = std::max(loudest, phases.back().amplitude);
+    }
+    double largest = 0;
+    for (std::size_t i = 1; i < phases.size(); ++i) {
+        if (phases[i].amplitude < loudest / 10 || phases[i - 1].amplitude < loudest / 10)
+            continue;
+        const double step = std::remainder(phases[i].angle - phases[i - 1].angle, 2 * std::numbers::pi);
+        largest = std::max(largest, std::fabs(step));
+    }
+    return largest;
+}
+
 }  // namespace testsupport

@@ -13,4 +13,9 @@ double soundBesideTone(const Capture& capture, int channel, double toneHz);
 // The largest difference between neighbouring samples of one channel.
 int largestStep(const Capture& capture, int channel);
 
+// The largest jump in radians of the tone's phase from one 10 ms block of `capture` to the
+// next (a steady tone keeps its phase; a lost or doubled stretch moves it); blocks below a
+// tenth of the capture's loudest are left out.
+double largestPhaseStep(const Capture& capture, int channel, double toneHz);
+
 }  // namespace testsupport
