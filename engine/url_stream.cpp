@@ -95,6 +95,7 @@ private:
     std::string detail_;
     std::size_t roundFrames_ = 0;       // output frames decoded in this round of the transfer
     double longestRound_ = 0;           // seconds of the most decoded in one round
+    bool countingPieces_ = false;       // this round counts as a piece: the stream was buffered
 };
 
 bool UrlStream::Worker::setUp()
@@ -141,10 +142,13 @@ void UrlStream::Worker::run()
     lastData_ = started;
     int running = 1;
     while (running && !stream_.abort_) {
-        // Everything received in one round arrived at once: a piece.
+        // Everything received in one round arrived at once: a piece. What a server sends
+        // before the stream is buffered is its backlog (a burst on connect), not a piece.
         roundFrames_ = 0;
+        countingPieces_ = stream_.prebuffered();
         const CURLMcode performed = curl_->multi_perform(multi_, &running);
-        longestRound_ = std::max(longestRound_, double(roundFrames_) / stream_.outRate_);
+        if (countingPieces_)
+            longestRound_ = std::max(longestRound_, double(roundFrames_) / stream_.outRate_);
         if (performed != CURLM_OK) {
             failWith(BASS_ERROR_NET, "transfer failed");
             break;
@@ -274,7 +278,8 @@ void UrlStream::Worker::pcm(const float* samples, std::size_t frames, int rate, 
     stereo_.clear();
     converter_.process(samples, frames, stereo_);
     roundFrames_ += stereo_.size() / 2;
-    const double piece = std::max({decoder_->usualPieceSeconds(), longestRound_, double(roundFrames_) / stream_.outRate_});
+    const double round = countingPieces_ ? double(roundFrames_) / stream_.outRate_ : 0.0;
+    const double piece = std::max({decoder_->usualPieceSeconds(), longestRound_, round});
     stream_.deliver(stereo_.data(), stereo_.size() / 2, piece);
 }
 
