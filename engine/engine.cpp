@@ -23,6 +23,9 @@ struct Engine {
     Mixer mixer{reaper};
     std::atomic<bool> initialized{false};
     std::atomic<int> volume{100};
+    std::mutex notifyMutex;      // guards the connection notification; held while it runs
+    OUTPUTPROC notify = nullptr;
+    void* notifyUser = nullptr;
 };
 
 Engine& engine()
@@ -72,17 +75,16 @@ void halt(Channel& c, Channel::State to)
     c.joinHeard = {};
 }
 
-// After a change of what is heard, with the output's loop locked: the server drops what it
-// holds, every sounding channel goes back to what was heard (a file's decoder seeks there, so
-// it goes on without a gap or a skip), and the output runs or rests.
-void retune(Output::Change& change)
+// Every sounding channel goes back to what was heard (a file's decoder seeks there, so it goes
+// on without a gap or a skip); a follower not heard yet waits at its start again. True when
+// something still sounds.
+bool rewindToHeard()
 {
     const auto now = EngineClock::now();
     bool any = false;
     handleTable().forEachSounding([&](Channel& c) {
         if (c.joinHeard > now) {
-            // A follower not heard yet waits at its start again; its predecessor goes back
-            // to what was heard and reaches the joint anew.
+            // Its predecessor goes back to what was heard and reaches the joint anew.
             c.stopPulling(0);
             c.state = Channel::State::Stopped;
             c.joinHeard = {};
@@ -91,7 +93,26 @@ void retune(Output::Change& change)
         any = true;
         c.stopPulling(c.clock.heard(now));
     });
-    change.apply(any);
+    return any;
+}
+
+// After a change of what is heard, with the output's loop locked: the server drops what it
+// holds, what sounds goes back to what was heard, and the output runs or rests.
+void retune(Output::Change& change) { change.apply(rewindToHeard()); }
+
+// The output lost its server (nothing mixes meanwhile) or has it again: what plays holds
+// where it was heard and goes on from there once the server is back.
+void connectionChanged(Engine& e, bool connected)
+{
+    if (connected) {
+        Output::Change change(e.output);
+        retune(change);
+    } else {
+        rewindToHeard();
+    }
+    std::lock_guard lock(e.notifyMutex);
+    if (e.notify)
+        e.notify(connected, e.notifyUser);
 }
 
 // A mark of the output is heard (on the output's thread, its loop locked): a new volume
@@ -136,15 +157,16 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     Engine& e = engine();
     std::lock_guard lock(e.lifecycle);
     if (e.initialized)
-        return setError(BASS_OK) == BASS_OK;
+        return setError(e.output.connected() ? BASS_OK : BASS_ERROR_NOSERVER) == BASS_OK;  // still waiting for a server
     int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
     e.reaper.start();
     auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
         return e.mixer.fill(out, frames, latency, e.output.rate());
     };
     auto heard = [&e](const Output::Mark& mark) { markHeard(e, mark); };
-    bool ok = e.output.open(rate, fill, heard, float(e.volume) / 100.0f);  // sets the cause of a failure
-    e.initialized = ok;
+    auto connection = [&e](bool connected) { connectionChanged(e, connected); };
+    const bool ok = e.output.open(rate, fill, heard, connection, float(e.volume) / 100.0f);  // sets the cause of a failure
+    e.initialized = e.output.isOpen();
     if (ok)
         setError(BASS_OK);
     return ok;
@@ -182,8 +204,20 @@ int BASS_GetVolume()
 {
     if (!engine().initialized)
         return failWith(BASS_ERROR_INIT, BASS_VOLUME_UNKNOWN);
+    if (!engine().output.connected())
+        return failWith(BASS_ERROR_NOSERVER, BASS_VOLUME_UNKNOWN);
     setError(BASS_OK);
     return engine().volume.load();
+}
+
+bool BASS_OutputConnected() { return engine().output.connected(); }
+
+void BASS_SetOutputNotify(OUTPUTPROC proc, void* user)
+{
+    Engine& e = engine();
+    std::lock_guard lock(e.notifyMutex);
+    e.notify = proc;
+    e.notifyUser = user;
 }
 
 bool BASS_SetVolume(int volume)

@@ -81,10 +81,20 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 //   playing channel is what has been heard, not what has been decoded.
 // - BASS_Init connects to the sound server (PulseAudio or PipeWire's PulseAudio service) within
 //   a few seconds or fails; it may be called again after BASS_Free. Decoding streams work
-//   without it; nothing plays without it.
+//   without it; nothing plays without it. When the client library loads but no server
+//   answers, BASS_Init fails yet the engine waits for a server in the background: channels
+//   may be played, and they sound once it connects. Called again, it tells whether the
+//   output is connected.
+// - A lost server (killed or restarted) is noticed at once and connected again in the
+//   background, after a delay that grows to a few seconds. Meanwhile nothing is heard, and
+//   what plays holds where it was cut: a playing channel stays BASS_ACTIVE_PLAYING at that
+//   position and goes on from there once the server is back. BASS_SetOutputNotify's `proc`
+//   is told of each loss (false) and each new connection (true), also the first one after a
+//   failed BASS_Init, on the engine's own thread with no lock held; once
+//   BASS_SetOutputNotify has returned, the previous `proc` is not called any more.
 // - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude);
-//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is BASS_VOLUME_UNKNOWN while not
-//   initialised.
+//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is BASS_VOLUME_UNKNOWN while the
+//   output is not connected.
 // - BASS_ChannelGetData (decoding streams only) returns the bytes delivered, 0 at the end.
 // - BASS_ChannelGetLevel: 0 while the channel does not play; it is the channel's own level,
 //   before the output volume.
@@ -124,6 +134,9 @@ bool BASS_Free();
 bool BASS_Stop();
 int  BASS_GetVolume();                                             // 0..100, BASS_VOLUME_UNKNOWN when unknown
 bool BASS_SetVolume(int volume);                                   // 0..100
+bool BASS_OutputConnected();                                       // the output reaches the sound server now
+using OUTPUTPROC = void (*)(bool connected, void* user);
+void BASS_SetOutputNotify(OUTPUTPROC proc, void* user);
 std::uint32_t BASS_StreamCreateFile(bool mem, const char* file, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
 std::uint32_t BASS_StreamCreateURL(const char* url, std::uint32_t offset, std::uint32_t flags, void* proc, void* user);
 using URLREADYPROC = void (*)(std::uint32_t handle, bool ok, void* user);

@@ -4,6 +4,7 @@
 #include "pulse_library.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,7 +25,7 @@ bool refused(const PulseLibrary& pulse, pa_context* context, int code, const cha
 }
 }  // namespace
 
-bool Output::open(int rate, Fill fill, Heard heard, float gain)
+bool Output::open(int rate, Fill fill, Heard heard, Connection connection, float gain)
 {
     close();
     pulse_ = pulseLibrary();
@@ -35,29 +36,118 @@ bool Output::open(int rate, Fill fill, Heard heard, float gain)
     rate_ = rate;
     fill_ = std::move(fill);
     heard_ = std::move(heard);
+    connection_ = std::move(connection);
+    gain_ = gain;
+    const char* server = std::getenv("PULSE_SERVER");
+    server_ = server ? server : "";
+    const bool ok = connect();
+    {
+        std::lock_guard lock(healMutex_);
+        lost_ = false;
+        closing_ = false;
+    }
+    healer_ = std::thread([this, ok] {
+        std::unique_lock lock(healMutex_);
+        if (!ok && !reconnect(lock))
+            return;
+        while (waitForLoss(lock) && reconnect(lock)) {
+        }
+    });
+    return ok;
+}
+
+bool Output::connected() const
+{
+    std::lock_guard lock(mutex_);
+    return ready_;
+}
+
+bool Output::connect()
+{
     loop_ = pulse_->threaded_mainloop_new();
     if (!loop_) {
         fail(BASS_ERROR_MEM, "sound server: main loop");
         return false;
     }
     context_ = pulse_->context_new(pulse_->threaded_mainloop_get_api(loop_), "mp3");
-    if (!context_ || pulse_->context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+    if (!context_ ||
+        pulse_->context_connect(context_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pulse_->threaded_mainloop_start(loop_) < 0) {
         refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect");
-        close();
+        disconnect();
         return false;
     }
     pulse_->threaded_mainloop_lock(loop_);
     const bool ok = (waitReady(false) || refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect")) &&
-                    (connectStream(gain) || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
+                    (connectStream(gain_) || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
+    if (ok)
+        watchConnection();
     pulse_->threaded_mainloop_unlock(loop_);
     if (!ok) {
-        close();
+        disconnect();
         return false;
     }
     std::lock_guard lock(mutex_);
     ready_ = true;
     return true;
+}
+
+// With the loop locked: a failed context or stream wakes the healer.
+void Output::watchConnection()
+{
+    auto onContext = [](pa_context* c, void* self) {
+        auto* out = static_cast<Output*>(self);
+        onConnectionState(self, PA_CONTEXT_IS_GOOD(out->pulse_->context_get_state(c)));
+    };
+    auto onStream = [](pa_stream* s, void* self) {
+        auto* out = static_cast<Output*>(self);
+        onConnectionState(self, PA_STREAM_IS_GOOD(out->pulse_->stream_get_state(s)));
+    };
+    pulse_->context_set_state_callback(context_, onContext, this);
+    pulse_->stream_set_state_callback(stream_, onStream, this);
+    if (!PA_CONTEXT_IS_GOOD(pulse_->context_get_state(context_)) || !PA_STREAM_IS_GOOD(pulse_->stream_get_state(stream_)))
+        onConnectionState(this, false);
+}
+
+void Output::onConnectionState(void* self, bool good)
+{
+    if (good)
+        return;
+    auto* out = static_cast<Output*>(self);
+    std::lock_guard lock(out->healMutex_);
+    out->lost_ = true;
+    out->healWake_.notify_all();
+}
+
+bool Output::waitForLoss(std::unique_lock<std::mutex>& lock)
+{
+    healWake_.wait(lock, [this] { return lost_ || closing_; });
+    if (closing_)
+        return false;
+    lost_ = false;
+    lock.unlock();
+    disconnect();
+    if (connection_)
+        connection_(false);
+    lock.lock();
+    return !closing_;
+}
+
+bool Output::reconnect(std::unique_lock<std::mutex>& lock)
+{
+    int delayMs = kFirstRetryMs;
+    while (true) {
+        if (healWake_.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return closing_; }))
+            return false;
+        lock.unlock();
+        const bool ok = connect();
+        if (ok && connection_)
+            connection_(true);
+        lock.lock();
+        if (ok)
+            return true;
+        delayMs = std::min(2 * delayMs, kLongestRetryMs);
+    }
 }
 
 // With the loop locked.
@@ -130,6 +220,19 @@ bool Output::waitReady(bool stream)
 
 void Output::close()
 {
+    if (healer_.joinable()) {
+        {
+            std::lock_guard lock(healMutex_);
+            closing_ = true;
+            healWake_.notify_all();
+        }
+        healer_.join();
+    }
+    disconnect();
+}
+
+void Output::disconnect()
+{
     {
         std::lock_guard lock(mutex_);
         ready_ = false;
@@ -146,13 +249,16 @@ void Output::close()
         }
         markCount_ = 0;
         if (stream_) {
+            pulse_->stream_set_state_callback(stream_, nullptr, nullptr);
             pulse_->stream_set_write_callback(stream_, nullptr, nullptr);
             pulse_->stream_disconnect(stream_);
             pulse_->stream_unref(stream_);
             stream_ = nullptr;
         }
-        if (context_)
+        if (context_) {
+            pulse_->context_set_state_callback(context_, nullptr, nullptr);
             pulse_->context_disconnect(context_);
+        }
         pulse_->threaded_mainloop_unlock(loop_);
         pulse_->threaded_mainloop_stop(loop_);
     }
@@ -169,6 +275,7 @@ void Output::close()
 
 void Output::setVolume(float gain)
 {
+    gain_ = gain;
     std::lock_guard lock(mutex_);
     if (!ready_)
         return;

@@ -4,14 +4,21 @@
 // although so much is buffered: a change drops what the server holds (flush) and mixes anew;
 // with nothing playing the stream is corked and empty, so an idle player costs the server and
 // itself nothing. The volume is the stream's own at the server, heard at once.
+// A lost server (killed, restarted) is noticed at once and connected again in the background,
+// after a delay that grows from a quarter of a second to a few seconds; a start without a
+// server waits for one the same way.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 
 struct PulseLibrary;
 struct pa_threaded_mainloop;
@@ -39,8 +46,13 @@ public:
     using Fill = std::function<Mixed(std::int16_t* out, std::size_t frames, double latency)>;
     // A mark is heard (its volume is applied then); on the main loop's thread, loop locked.
     using Heard = std::function<void(const Mark& mark)>;
+    // The connection to the server was lost (false) or is made again (true); on the output's
+    // own thread, no lock held. While lost nothing mixes.
+    using Connection = std::function<void(bool connected)>;
 
     static constexpr int kConnectTimeoutMs = 3000;
+    static constexpr int kFirstRetryMs = 250;   // the delay before the first new attempt, doubled after each
+    static constexpr int kLongestRetryMs = 3000;
     static constexpr int kBufferMs = 500;
     static constexpr int kRefillMs = 250;
     static constexpr int kStartMs = 40;  // buffered before the server starts playing
@@ -50,9 +62,13 @@ public:
 
     ~Output() { close(); }
     // Connects to the sound server (no autospawn, bounded wait) and makes the stream, corked
-    // until something plays. `gain`: the linear volume.
-    bool open(int rate, Fill fill, Heard heard, float gain);
+    // until something plays. `gain`: the linear volume. False when no server answered now;
+    // the output then keeps trying in the background as long as it is open().
+    bool open(int rate, Fill fill, Heard heard, Connection connection, float gain);
     void close();
+    // Open, whether connected or waiting for the server.
+    bool isOpen() const { return healer_.joinable(); }
+    bool connected() const;
     int rate() const { return rate_; }
 
     // Linear gain of the stream at the server; any thread.
@@ -81,6 +97,16 @@ public:
 
 private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    // Makes the main loop, the context and the stream; false (with nothing left) on failure.
+    bool connect();
+    // Takes the main loop, the context and the stream down.
+    void disconnect();
+    // Connected: waits until the connection is lost or the output closes; then takes it down.
+    bool waitForLoss(std::unique_lock<std::mutex>& lock);
+    // Disconnected: tries again after a growing delay until it connects or the output closes.
+    bool reconnect(std::unique_lock<std::mutex>& lock);
+    void watchConnection();
+    static void onConnectionState(void* self, bool good);
     bool waitReady(bool stream);
     bool connectStream(float gain);
     double latencySeconds() const;
@@ -96,7 +122,7 @@ private:
     void armMarks();
     static void onMark(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
-    std::mutex mutex_;  // guards ready_: the output's existence for kicks, changes and volume
+    mutable std::mutex mutex_;  // guards ready_: the output's existence for kicks, changes and volume
     bool ready_ = false;
     const PulseLibrary* pulse_ = nullptr;
     pa_threaded_mainloop* loop_ = nullptr;
@@ -105,6 +131,16 @@ private:
     int rate_ = 44100;
     Fill fill_;
     Heard heard_;
+    Connection connection_;
+    std::atomic<float> gain_{1.0f};
+    std::string server_;  // the server's address as the environment names it; empty: libpulse's default
+
+    std::thread healer_;
+    std::mutex healMutex_;  // guards lost_ and closing_; taken on the loop's thread, so never held while locking the loop
+    std::condition_variable healWake_;
+    bool lost_ = false;
+    bool closing_ = false;
+
     // With the loop locked.
     bool corked_ = true;
     pa_time_event* startEvent_ = nullptr;

@@ -62,6 +62,10 @@ struct MuteAnswer {
 
 void TForm1::SetMasterMuteValue(bool on)
 {
+    // Without a sound server there is no output to mute or unmute; a server that comes back
+    // brings its own state.
+    if (playback_->tonausgabe_getrennt)
+        return;
     // The sound server's calls run on their own thread, in order; the window waits for the
     // answer only a moment. A failure that comes later is shown on its own.
     if (!playback_->mute_thread)

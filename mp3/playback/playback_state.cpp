@@ -4,11 +4,15 @@
 #include "serial_worker.h"
 #include "state/TForm1.h"
 
+#include "engine.h"
+
 PlaybackState::PlaybackState() = default;
 PlaybackState::~PlaybackState() = default;
 
 void TForm1::wiedergabe_helfer_beenden()
 {
+    if (env.soundOutput)
+        BASS_SetOutputNotify(nullptr, nullptr);  // no news reaches a window that is gone
     playback_->mute_thread.reset();        // its last switch done, before the connection it uses goes
     playback_->naechster_oeffner.reset();  // no file is opened for a window that is gone
 }

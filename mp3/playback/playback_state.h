@@ -51,6 +51,10 @@ struct PlaybackState {
     std::uint32_t naechste_anfrage = 0; // counts the files asked to be opened
     std::unique_ptr<SerialWorker> naechster_oeffner;  // opens them beside the window's thread
 
+    // The sound server is not reached; the title line it showed before the note.
+    bool tonausgabe_getrennt = false;
+    QString zeile_vor_trennung;
+
     // Master mute. The connection to the sound server's mixer is kept from the first use on
     // and used only on mute_thread.
     bool stumm = false;

@@ -21,6 +21,7 @@ void TForm1::radio_play()
 {
     if (!radioT->isActive())
         radioT->start();
+    radio_->losgelassen = false;
     radio_verbindung_abbrechen();
     const QByteArray adresse = radio_->sender_url.toUtf8();
     radio_->radio_wartend = BASS_StreamConnectURL(adresse.constData(), BASS_STREAM_STATUS, &TForm1::radio_bereit, this);
@@ -46,6 +47,21 @@ void TForm1::radio_anhalten()
 {
     radio_verbindung_abbrechen();
     BASS_ChannelStop(radio_->radiokanal);
+}
+
+void TForm1::radio_loslassen()
+{
+    if (!radioT->isActive() || radio_->losgelassen)
+        return;
+    radio_->losgelassen = true;
+    radio_anhalten();
+}
+
+void TForm1::radio_wieder_verbinden()
+{
+    if (!std::exchange(radio_->losgelassen, false) || !radioT->isActive())
+        return;
+    radio_play();
 }
 
 void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
@@ -77,8 +93,9 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
 
 void TForm1::radioTTimer()
 {
-    // A connection under way is waited for, as its result decides what the watchdog sees.
-    if (radio_->radio_wartend != 0)
+    // A connection under way is waited for, as its result decides what the watchdog sees; a
+    // station that let its connection go waits to be connected anew.
+    if (radio_->radio_wartend != 0 || radio_->losgelassen)
         return;
     if (radio_->verbindungsproblem) {
         ++radio_->verbindungsversuche;

@@ -21,6 +21,7 @@ struct RadioState {
     std::uint32_t radio_wartend = 0;  // the station stream still connecting, 0 for none
     std::int32_t verbindungsversuche = 0;
     bool verbindungsproblem = false;
+    bool losgelassen = false;         // the station let its connection go and waits to reconnect
 
     QList<QByteArray> radioLB;        // station addresses, bytes as stored in mp3.snd
     QStringList senderfileLB;         // addresses of the links of a playlist argument

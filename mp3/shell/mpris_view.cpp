@@ -134,6 +134,9 @@ MprisSnapshot MprisView::snapshot()
     s.playbackStatus = radio || song                    ? QStringLiteral("Playing")
                        : songPaused() && !songStopped() ? QStringLiteral("Paused")
                                                         : QStringLiteral("Stopped");
+    // Nothing is heard without the sound server: a song holds where it was cut.
+    if (form_.tonausgabe_fehlt() && s.playbackStatus == QLatin1String("Playing"))
+        s.playbackStatus = song ? QStringLiteral("Paused") : QStringLiteral("Stopped");
     if (radio)
         s.track = stationTrack();
     else if (s.playbackStatus != QLatin1String("Stopped"))

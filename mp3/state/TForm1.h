@@ -69,6 +69,7 @@ public:
     std::uint32_t songkanal() const;
     std::uint32_t songlaenge() const;  // the song's length in bytes
     std::int32_t start_lautstaerke() const;  // the output volume the player found at start
+    bool tonausgabe_fehlt() const;  // the sound server is not reached: nothing is heard until it is back
 
     // Playlist.
     const PlaylistRows& playlist() const;
@@ -328,6 +329,11 @@ private:
     void playtaste_gedrueckt();
     // The window goes: the master mute's and the next song's worker threads end.
     void wiedergabe_helfer_beenden();
+    // Start-up: the engine tells the window from now on when the sound server is lost and
+    // when it is back (before BASS_Init, so that no change is missed).
+    void tonausgabe_beobachten();
+    // The sound server is lost (the title line says so) or back (what played goes on).
+    void tonausgabe_geaendert(bool verbunden);
 
     // Playlist.
     void songindex_setzen(int row);
@@ -343,6 +349,11 @@ private:
     void link_eintragen(const QString& adresse, const QString& titel);
     // Removes the downloads' folder.
     void downloads_entfernen();
+    // A station meant to play lets its connection go (nothing can be heard: no sound server,
+    // the machine goes to sleep); the watchdog waits meanwhile. Reconnected at once by
+    // radio_wieder_verbinden.
+    void radio_loslassen();
+    void radio_wieder_verbinden();
 
     // Shell.
     // Start-up: the program's argument is kept, and later taken in (or the radio started, as
@@ -401,6 +412,9 @@ private:
     void lautsetzen();
     void volumeTBChange();
     void radioLautTTimer();
+
+    // The sound server lost and back (mp3/playback/sound_output.cpp).
+    static void tonausgabe_meldung(bool verbunden, void* user);
 
     // Master mute (mp3/playback/master_mute.cpp).
     int GetMasterMute(int mixer, MuteControl& control);

@@ -42,9 +42,13 @@ void TForm1::FormCreate()
         std::_Exit(EXIT_FAILURE);
     }
     if (env.soundOutput) {
-        engine_ist_offen = BASS_Init(-1, 44100, 0, this, nullptr);
-        if (!engine_ist_offen)
+        tonausgabe_beobachten();
+        // Without a server the engine waits for one: what is played then sounds once it is there.
+        engine_ist_offen = true;
+        if (!BASS_Init(-1, 44100, 0, this, nullptr)) {
+            tonausgabe_geaendert(false);
             presentError(QStringLiteral("Error initializing audio"));
+        }
     }
     lautstaerke_uebernehmen();
     verL->setText(QStringLiteral("MP3  ZK V") + programmversion());

@@ -116,7 +116,7 @@ TEST(Handles, WithoutSoundServerInitFailsQuicklyAndDecodingStillWorks)
     EXPECT_FALSE(ok);
     EXPECT_LT(took, 5.0);
     EXPECT_EQ(BASS_GetVolume(), -1);
-    EXPECT_FALSE(BASS_SetVolume(50));
+    EXPECT_TRUE(BASS_SetVolume(50));  // kept for a server to come
 
     std::uint32_t h = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 10000, 100000,
                                             BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_SAMPLE_MONO);
@@ -124,5 +124,7 @@ TEST(Handles, WithoutSoundServerInitFailsQuicklyAndDecodingStillWorks)
     std::vector<float> buf(12500);
     EXPECT_GT(BASS_ChannelGetData(h, buf.data(), 50000), 40000u);
     std::uint32_t song = BASS_StreamCreateFile(false, fixture("tone.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
-    EXPECT_FALSE(BASS_ChannelPlay(song, false)) << "nothing can play without output";
+    // Played, it waits for a server (the engine keeps looking for one until it is freed).
+    EXPECT_TRUE(BASS_ChannelPlay(song, false));
+    EXPECT_EQ(BASS_ChannelGetPosition(song), 0u);
 }

@@ -114,11 +114,13 @@ TEST(MasterMuteWithoutServer, FailureRaisesTheMessageWithTheServersErrorNumber)
     EXPECT_EQ(f->volumeTB->value(), 20);
     EXPECT_EQ(f->playbackState().lautstaerke, 20);
 
-    // A song cannot start: the error ends playsong before anything else.
+    // A song started now waits for a server, without a further message.
     addSong(f.form(), QStringLiteral("tone.mp3"));
     f->songLB->setCurrentRow(0);
     f.errors.clear();
     guarded([&] { f->playsong(); });
-    EXPECT_EQ(f.errors.size(), 1);
-    EXPECT_EQ(f->songkanal(), 0u);
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    EXPECT_NE(f->songkanal(), 0u);
+    EXPECT_TRUE(f->tonausgabe_fehlt());
+    EXPECT_EQ(BASS_ChannelGetPosition(f->songkanal()), 0u);
 }
