@@ -7,11 +7,13 @@
 #include "guarded_application.h"
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
+#include "shell/signal_wake.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -100,7 +102,13 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // it is joined once the window is on the screen.
     std::unique_ptr<MprisService> mediaControl;
     AfterFirstPaint publish(*form, [&] { mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus()); });
+    // The end of the session: a signal ends the player as its X button does, without a
+    // question; the session manager's request to save writes the settings, and its end of
+    // the event loop finishes what the X button would have done.
+    SignalWake sessionEnd([&form](int) { form->sitzung_beenden(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), [&form](QSessionManager&) { form->einstellungen_sichern(); });
     const int result = app.exec();
+    form->ende_ohne_rueckfrage();
     // Closing released the engine, the keys and the mute, wrote the settings and removed
     // the downloads. What is left is memory and connections, which the system ends at once:
     // the process leaves with its window, without taking them down one by one.

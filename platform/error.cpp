@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 PlayerError::PlayerError(QString text) : text_(std::move(text)), utf8_(text_.toStdString()) {}
 
@@ -71,3 +72,10 @@ ErrorPresenter& presenter()
 void setErrorPresenter(ErrorPresenter p) { presenter() = p ? std::move(p) : showMessageBox; }
 
 void presentError(const QString& text) { presenter()(text); }
+
+ErrorsToStandardError::ErrorsToStandardError() : saved_(presenter())
+{
+    presenter() = [](const QString& text) { std::fprintf(stderr, "mp3: %s\n", text.toLocal8Bit().constData()); };
+}
+
+ErrorsToStandardError::~ErrorsToStandardError() { presenter() = std::move(saved_); }

@@ -31,6 +31,19 @@ using ErrorPresenter = std::function<void(const QString&)>;
 void setErrorPresenter(ErrorPresenter presenter);
 void presentError(const QString& text);
 
+// While it lives, errors are written to standard error instead of being presented: for work
+// that no one is there to answer, such as the end of a session.
+class ErrorsToStandardError {
+public:
+    ErrorsToStandardError();
+    ~ErrorsToStandardError();
+    ErrorsToStandardError(const ErrorsToStandardError&) = delete;
+    ErrorsToStandardError& operator=(const ErrorsToStandardError&) = delete;
+
+private:
+    ErrorPresenter saved_;
+};
+
 // Runs one event handler; a PlayerError it throws is shown and the program goes on.
 template <class F>
 void guarded(F&& handler)

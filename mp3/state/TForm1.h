@@ -89,6 +89,14 @@ public:
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
+    // The session ends (a signal, the session manager): what the X button does, with errors
+    // written to standard error, as no one is there to answer a message; then the event loop
+    // ends with code 0. Does only the latter once the window has ended already.
+    void sitzung_beenden();
+    // What the X button does, with errors on standard error; nothing once the window has ended.
+    void ende_ohne_rueckfrage();
+    // The session manager asks for the data to be saved: the settings are written.
+    void einstellungen_sichern();
     QString programmversion() const;
     bool engine_offen() const { return engine_ist_offen; }  // this window initialised the engine
 

@@ -101,6 +101,30 @@ QString TForm1::programmversion() const
     return teile.mid(0, 3).join(u'.');
 }
 
+void TForm1::ende_ohne_rueckfrage()
+{
+    if (fenster_endet)
+        return;
+    ErrorsToStandardError niemand_fragen;
+    FormCloseQuery();
+    FormDestroy();
+    downloads_entfernen();
+}
+
+void TForm1::sitzung_beenden()
+{
+    ende_ohne_rueckfrage();
+    QCoreApplication::exit(0);
+}
+
+void TForm1::einstellungen_sichern()
+{
+    if (fenster_endet)
+        return;
+    ErrorsToStandardError niemand_fragen;
+    ini_beim_ende_schreiben();
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     FormCloseQuery();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -180,6 +181,42 @@ TEST_F(PlayerE2E, TheXButtonEndsThePlayerAndWritesNineLines)
     const QByteArray data = ini.readAll();
     EXPECT_EQ(data.count("\r\n"), 9) << data.toStdString();
     EXPECT_TRUE(data.endsWith("\r\n"));
+}
+
+// The session ends by a signal: the player writes what was set before it (here the volume by
+// the hot key and the window's place) and ends with code 0, without a question.
+TEST_F(PlayerE2E, SigtermAndSighupEndThePlayerAndKeepWhatWasSet)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QDir().mkpath(QFileInfo(iniPath()).absolutePath());
+        {
+            QFile ini(iniPath());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("\r\n\r\n50\r\n0\r\n100\r\n100\r\n");
+        }
+        startPlayer({});
+        for (int i = 0; i < 3; ++i)
+            key({"Scroll_Lock"});
+        testsupport::runProcess({"xdotool", "windowmove", windowId(), "240", "180"});
+        ASSERT_TRUE(waitUntil([&] {
+            const std::string geometry = testsupport::runProcess({"xdotool", "getwindowgeometry", windowId()});
+            return geometry.find("Position: 240,180") != std::string::npos;
+        }, 3000)) << "the window did not move";
+        runEventsFor(300);  // the keys and the move reach the player
+        ASSERT_EQ(kill(player_, signal), 0);
+        int code = -1;
+        ASSERT_TRUE(waitUntil([&] { return childExited(player_, &code); }, 10000)) << "the player did not end";
+        player_ = -1;
+        EXPECT_EQ(code, 0);
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = ini.readAll().split('\n');
+        ASSERT_GE(lines.size(), 9);
+        EXPECT_EQ(lines[2], "56\r");
+        EXPECT_EQ(lines[4], "240\r");
+        EXPECT_EQ(lines[5], "180\r");
+    }
 }
 
 // The channel is opened to everyone here, so that only the player's check of the peer's
