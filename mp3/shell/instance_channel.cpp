@@ -6,16 +6,43 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+constexpr int kPrivateFolderTries = 16;
+
+// A folder of the user's own in the temporary folder; empty when none can be had.
+QString ownTempFolder()
+{
+    const QByteArray base = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("mp3-%1").arg(geteuid())));
+    for (int i = 0; i < kPrivateFolderTries; ++i) {
+        const QByteArray folder = i == 0 ? base : base + '-' + QByteArray::number(i);
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            continue;
+        if (isUsersOwnFolder(folder))
+            return QFile::decodeName(folder);
+    }
+    return {};
+}
+}  // namespace
+
+bool isUsersOwnFolder(const QByteArray& folder)
+{
+    struct stat st {};
+    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 QString instanceChannelName()
 {
     const QString name = QStringLiteral("MP3-PLAYER-%1").arg(geteuid());
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    if (!runtime.isEmpty() && isUsersOwnFolder(QFile::encodeName(runtime)))
         return QDir(runtime).filePath(name);
-    return name;
+    const QString folder = ownTempFolder();
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 QString instanceSocketPath(const QString& name)

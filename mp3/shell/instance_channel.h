@@ -9,9 +9,15 @@
 #include <optional>
 #include <sys/types.h>
 
-// The channel's name for the current user: "MP3-PLAYER-<uid>", inside $XDG_RUNTIME_DIR (a
-// folder private to the user) when that is set.
+// The channel's name for the current user: "MP3-PLAYER-<uid>", inside a folder that only the
+// user can change: $XDG_RUNTIME_DIR when it is one, else "mp3-<uid>" in the temporary folder
+// (made private when missing). A folder of that name that is not such a folder is passed over
+// for "mp3-<uid>-1", "-2" and so on, the same for every start of the user.
 QString instanceChannelName();
+
+// `folder` exists, is a folder (not a link to one), belongs to the user, and no one else may
+// make, rename or remove files in it.
+bool isUsersOwnFolder(const QByteArray& folder);
 
 // The socket's path for a channel name: the name itself when absolute, else a name in the
 // temporary folder.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ bool InstanceLock::acquire(const QString& channel)
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
         return false;
+    // A lock someone else made is not waited for.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_uid != ::geteuid()) {
+        release();
+        return false;
+    }
     const auto end = std::chrono::steady_clock::now() + kWaitBound;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
