@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "error.h"
+#include "stale_temporaries.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ void TForm1::FormCreate()
     lautstaerke_uebernehmen();
     verL->setText(QStringLiteral("MP3  ZK V") + programmversion());
     programm_ordner = env.dataFolder;
+    // What a write cut off by a kill left beside the settings goes.
+    removeStaleTemporaries(programm_ordner);
     playlist_ordner_setzen(programm_ordner);
     guarded([this] { baum_pfad_setzen(QStringLiteral("/")); });
     setWindowTitle(QStringLiteral("MP3-PLAYER"));
