@@ -8,6 +8,7 @@
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
 #include "shell/signal_wake.h"
+#include "shell/sleep_watch.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -100,8 +101,15 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     form->show();
     // The desktop's media controls reach the player over the session bus, when there is one;
     // it is joined once the window is on the screen.
+    // logind's news of sleep and waking come over the system bus, where one runs.
     std::unique_ptr<MprisService> mediaControl;
-    AfterFirstPaint publish(*form, [&] { mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus()); });
+    std::unique_ptr<SleepWatch> sleepWatch;
+    AfterFirstPaint publish(*form, [&] {
+        mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus());
+        sleepWatch = std::make_unique<SleepWatch>(QDBusConnection::systemBus(), [&form](bool sleeping) {
+            guarded([&] { form->schlaf_geaendert(sleeping); });
+        });
+    });
     // The end of the session: a signal ends the player as its X button does, without a
     // question; the session manager's request to save writes the settings, and its end of
     // the event loop finishes what the X button would have done.

@@ -64,6 +64,17 @@ void TForm1::radio_wieder_verbinden()
     radio_play();
 }
 
+void TForm1::schlaf_geaendert(bool schlaeft)
+{
+    // A station's connection does not outlive the sleep: it is let go before and made anew on
+    // waking, unless the sound server is missing (its return connects it then). A song goes
+    // on where it was by itself.
+    if (schlaeft)
+        radio_loslassen();
+    else if (!tonausgabe_fehlt())
+        radio_wieder_verbinden();
+}
+
 void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
 {
     if (kanal == 0 || kanal != radio_->radio_wartend)

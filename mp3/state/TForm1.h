@@ -97,6 +97,8 @@ public:
     void ende_ohne_rueckfrage();
     // The session manager asks for the data to be saved: the settings are written.
     void einstellungen_sichern();
+    // The machine goes to sleep (true) or woke up (false).
+    void schlaf_geaendert(bool schlaeft);
     QString programmversion() const;
     bool engine_offen() const { return engine_ist_offen; }  // this window initialised the engine
 

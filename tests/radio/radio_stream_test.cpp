@@ -7,11 +7,14 @@
 #include "icecast_source.h"
 #include "local_http_server.h"
 #include "radio_test_support.h"
+#include "shell/sleep_watch.h"
 #include "sink_capture.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -615,3 +618,50 @@ TEST_F(Radio, EnteringWithoutAStationLeavesTheSongPlayingUntilLeaving)
 }
 
 }  // namespace
+
+// logind announces sleep and waking; here a stand-in that owns logind's name on the test bus.
+TEST_F(Radio, SleepLetsTheStationGoAndWakingConnectsItAtOnce)
+{
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));
+    ASSERT_TRUE(logind.isConnected()) << "needs the test session bus (tests/services.sh)";
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    auto announce = [](QDBusConnection& from, bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        ASSERT_TRUE(from.send(signal));
+    };
+    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(source.start()) << source.error();
+    startPlayer(station("Test FM", source.url()));
+    SleepWatch watch(QDBusConnection::sessionBus(), [&](bool sleeping) { form().schlaf_geaendert(sleeping); });
+    ASSERT_TRUE(watch.watching());
+    form().radiosenderLB->setCurrentRow(0);
+    form().dasRadioB->click();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(playing(form()));
+    const std::uint32_t before = form().radiokanal();
+
+    // Anyone else's signal of that name counts for nothing.
+    announce(other, true);
+    runEventsFor(500);
+    EXPECT_TRUE(playing(form()));
+    EXPECT_EQ(form().radiokanal(), before);
+
+    announce(logind, true);
+    ASSERT_TRUE(waitUntil([&] { return !playing(form()); }, 3000)) << "the station was not let go";
+    // Asleep, the watchdog does not connect it again.
+    runEventsFor(3500);
+    EXPECT_FALSE(playing(form()));
+    EXPECT_EQ(form().radioState().radio_wartend, 0u);
+    EXPECT_TRUE(form().radioT->isActive());
+
+    announce(logind, false);
+    EXPECT_TRUE(waitUntil([&] { return form().radioState().radio_wartend != 0 || playing(form()); }, 1000))
+        << "waking did not connect the station";
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(playing(form()));
+    EXPECT_NE(form().radiokanal(), before);
+}
