@@ -56,35 +56,50 @@ void MprisPlayerAdaptor::pressPlay()
 
 void MprisPlayerAdaptor::PlayPause()
 {
-    if (canPause() || canPlay())
-        pressPlay();
+    const MprisView& view = service_->view();
+    if (view.songPlaying() || view.radioPlaying())
+        Pause();
+    else
+        Play();
 }
 
 void MprisPlayerAdaptor::Play()
 {
     const MprisView& view = service_->view();
-    if (!view.songPlaying() && !view.radioPlaying() && canPlay())
-        pressPlay();
+    if (view.songPlaying() || view.radioPlaying() || !canPlay())
+        return;
+    // The Play button connects the selected station; a link has no row there to select.
+    if (view.linkToResume()) {
+        const QString link = service_->form().sender_url();
+        act([&] {
+            service_->form().SetMasterMuteValue(false);
+            service_->form().link_abspielen(link);
+        });
+        return;
+    }
+    pressPlay();
 }
 
 void MprisPlayerAdaptor::Pause()
 {
-    if (canPause())
+    const MprisView& view = service_->view();
+    if (canPause() && (view.songPlaying() || view.radioPlaying()))
         pressPlay();
 }
 
 void MprisPlayerAdaptor::Stop()
 {
     MprisView& view = service_->view();
-    // The Play button stops a station; a song is paused and goes back to its start.
-    if (view.radioPlaying() || (!view.songPlaying() && !view.songPaused())) {
-        if (canPause())
+    TForm1& form = service_->form();
+    // The Play button stops a station; a song is paused and goes back to its start. In radio
+    // mode the button reaches only the station.
+    if (view.radioPlaying() || form.radiomodus() || (!view.songPlaying() && !view.songPaused())) {
+        if (view.radioPlaying())
             pressPlay();
         return;
     }
     if (view.songPlaying())
         pressPlay();
-    TForm1& form = service_->form();
     if (view.songPaused() && BASS_ChannelSetPosition(form.songkanal(), 0)) {
         form.posTB->setValue(0);
         view.noteStopped();

@@ -2,6 +2,7 @@
 
 #include "shell/mpris_player.h"
 #include "shell/mpris_root.h"
+#include "shell/mpris_tags.h"
 
 #include <QDBusMessage>
 #include <QTimer>
@@ -29,6 +30,10 @@ std::unique_ptr<MprisService> MprisService::publish(TForm1& form, const QDBusCon
 MprisService::MprisService(TForm1& form, const QDBusConnection& bus)
     : form_(form), bus_(bus), view_(form), poll_(new QTimer(this))
 {
+    tags_ = std::make_unique<MprisTagReader>(this, [this](std::uint32_t handle, const MprisSongTags& tags) {
+        view_.setSongTags(handle, tags);
+        refresh();
+    });
     new MprisRootAdaptor(this);
     player_ = new MprisPlayerAdaptor(this);
     shown_ = view_.snapshot();
@@ -58,6 +63,8 @@ bool MprisService::registerOnBus()
 void MprisService::refresh()
 {
     const MprisSnapshot now = view_.snapshot();
+    if (const auto song = view_.songWantingTags())
+        tags_->read(song->handle, song->path);
     const QVariantMap changed = mprisChangedProperties(shown_, now);
     const bool sameTrack = now.track.id == shown_.track.id && !now.track.id.isEmpty();
     const bool wasPlaying = shown_.playbackStatus == QLatin1String("Playing");

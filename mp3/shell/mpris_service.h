@@ -14,6 +14,7 @@
 class QTimer;
 class TForm1;
 class MprisPlayerAdaptor;
+class MprisTagReader;
 
 inline constexpr const char* kMprisServiceName = "org.mpris.MediaPlayer2.mp3";
 inline constexpr const char* kMprisObjectPath = "/org/mpris/MediaPlayer2";
@@ -51,4 +52,5 @@ private:
     MprisSnapshot shown_;
     std::int64_t lastPositionUs_ = 0;
     QElapsedTimer sinceLastPosition_;
+    std::unique_ptr<MprisTagReader> tags_;
 };

@@ -27,7 +27,7 @@ QString fileUrl(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(fileNameBytes(path), "/"));
+    return QStringLiteral("file://") + QString::fromLatin1(fileNameBytes(path).toPercentEncoding("/"));
 }
 }  // namespace
 
@@ -42,7 +42,29 @@ QVariantMap mprisMetadata(const MprisTrack& track)
     map.insert(QStringLiteral("xesam:url"), track.url);
     if (track.lengthUs > 0)
         map.insert(QStringLiteral("mpris:length"), qint64(track.lengthUs));
+    if (!track.artists.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), track.artists);
+    if (!track.album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), track.album);
+    if (track.trackNumber > 0)
+        map.insert(QStringLiteral("xesam:trackNumber"), track.trackNumber);
+    if (!track.artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), track.artUrl);
     return map;
+}
+
+void mprisSplitStreamTitle(const QString& streamTitle, MprisTrack& track)
+{
+    const QString separator = QStringLiteral(" - ");
+    const qsizetype at = streamTitle.indexOf(separator);
+    const QString artist = at > 0 ? streamTitle.left(at).trimmed() : QString();
+    const QString title = at > 0 ? streamTitle.mid(at + separator.size()).trimmed() : streamTitle;
+    if (artist.isEmpty() || title.isEmpty()) {
+        track.title = streamTitle;
+        return;
+    }
+    track.artists = QStringList{artist};
+    track.title = title;
 }
 
 QVariantMap mprisChangedProperties(const MprisSnapshot& before, const MprisSnapshot& after)
@@ -80,14 +102,25 @@ bool MprisView::songStopped() const
     return stoppedSong_ != 0 && stoppedSong_ == form_.songkanal() && songPaused() && BASS_ChannelGetPosition(form_.songkanal()) == 0;
 }
 
-bool MprisView::canPlay() const
+bool MprisView::linkToResume() const
 {
-    if (form_.radiomodus())
-        return form_.radiosenderLB->currentRow() >= 0;
-    return songPlaying() || songPaused();
+    // A link plays under its own address as its name; a station of the list under its name.
+    return form_.radiomodus() && !radioPlaying() && !form_.sender_url().isEmpty()
+        && form_.sendername() == form_.sender_url();
 }
 
-bool MprisView::canPause() const { return form_.radiomodus() ? radioPlaying() : songPlaying(); }
+bool MprisView::canPlay() const
+{
+    if (songPlaying() || radioPlaying() || songPaused())
+        return true;
+    return form_.radiomodus() && (linkToResume() || form_.radiosenderLB->currentRow() >= 0);
+}
+
+// A song in radio mode plays on beside the station list: the Play button does not reach it.
+bool MprisView::canPause() const
+{
+    return form_.radiomodus() ? radioPlaying() : songPlaying() || songPaused();
+}
 
 bool MprisView::canSeek() const
 {
@@ -112,18 +145,51 @@ MprisTrack MprisView::songTrack()
         const bool known = row >= 0 && row < zeilen.count();
         songTitle_ = known ? zeilen.text(row) : QString();
         songPath_ = known ? zeilen.pfad(row) : QString();
+        tagsAsked_ = false;
+        tags_ = {};
     }
     const double seconds = BASS_ChannelBytes2Seconds(form_.songkanal(), form_.songlaenge());
-    return MprisTrack{trackId("song", songHandle_), songTitle_, fileUrl(songPath_),
-                      microseconds(seconds)};
+    MprisTrack track;
+    track.id = trackId("song", songHandle_);
+    track.title = songTitle_;
+    track.url = fileUrl(songPath_);
+    track.lengthUs = microseconds(seconds);
+    if (!tags_.title.isEmpty())
+        track.title = tags_.title;
+    if (!tags_.artist.isEmpty())
+        track.artists = QStringList{tags_.artist};
+    track.album = tags_.album;
+    track.trackNumber = tags_.trackNumber;
+    track.artUrl = tags_.artUrl;
+    return track;
+}
+
+std::optional<MprisView::Song> MprisView::songWantingTags()
+{
+    if (songHandle_ == 0 || songHandle_ != form_.songkanal() || tagsAsked_ || songPath_.isEmpty())
+        return std::nullopt;
+    tagsAsked_ = true;
+    return Song{songHandle_, songPath_};
+}
+
+void MprisView::setSongTags(std::uint32_t handle, const MprisSongTags& tags)
+{
+    if (handle == songHandle_)
+        tags_ = tags;
 }
 
 MprisTrack MprisView::stationTrack() const
 {
-    QString title = TForm1::titel_aus_tags(BASS_ChannelGetTags(form_.radiokanal(), BASS_TAG_META)).trimmed();
-    if (title.isEmpty())
-        title = form_.sendername();
-    return MprisTrack{trackId("station", form_.radiokanal()), title, form_.sender_url(), 0};
+    MprisTrack track;
+    track.id = trackId("station", form_.radiokanal());
+    track.url = form_.sender_url();
+    const QString streamTitle = TForm1::titel_aus_tags(BASS_ChannelGetTags(form_.radiokanal(), BASS_TAG_META)).trimmed();
+    if (streamTitle.isEmpty())
+        track.title = form_.sendername();
+    else
+        mprisSplitStreamTitle(streamTitle, track);
+    track.album = form_.sendername();
+    return track;
 }
 
 MprisSnapshot MprisView::snapshot()

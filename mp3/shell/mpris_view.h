@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <cstdint>
+#include <optional>
 
 class TForm1;
 
@@ -15,8 +17,26 @@ struct MprisTrack {
     QString title;
     QString url;
     std::int64_t lengthUs = 0;  // 0: unknown (a station)
+    QStringList artists;
+    QString album;              // a station: its name
+    int trackNumber = 0;        // 0: unknown
+    QString artUrl;             // file:// URL of the song's picture; "" when it has none
     bool operator==(const MprisTrack&) const = default;
 };
+
+// What a song's tags give its track: the title (empty: the playlist's name stays), artist,
+// album, number and picture.
+struct MprisSongTags {
+    QString title;
+    QString artist;
+    QString album;
+    int trackNumber = 0;
+    QString artUrl;
+};
+
+// A station's stream title "Artist - Title" split at its first " - " into the track's
+// artist and title; a title without one is the title.
+void mprisSplitStreamTitle(const QString& streamTitle, MprisTrack& track);
 
 struct MprisSnapshot {
     QString playbackStatus;  // "Playing", "Paused" or "Stopped"
@@ -48,15 +68,30 @@ public:
 
     bool songPlaying() const;
     bool radioPlaying() const;
-    // The Play button would resume the song or connect the selected station.
+    // Something plays, or Play would resume the song, connect the selected station or the
+    // link that played last.
     bool canPlay() const;
-    // The Play button would pause the song or stop the station that plays.
+    // The Play button would pause the song or stop the station that plays; a paused song
+    // stays pausable.
     bool canPause() const;
     // The song that plays or is paused can be moved with the position slider.
     bool canSeek() const;
     bool songPaused() const;
+    // In radio mode, nothing plays and the link of the link panel that played last is
+    // stopped: Play connects it again.
+    bool linkToResume() const;
     // The song was stopped: paused at its start. It reads "Stopped" until it moves.
     void noteStopped();
+
+    // The song that plays or is paused, when its tags were not asked for yet: its stream
+    // and path. Asking marks them asked for.
+    struct Song {
+        std::uint32_t handle;
+        QString path;
+    };
+    std::optional<Song> songWantingTags();
+    // The tags of a song's stream, read beside the window; ignored when another song plays.
+    void setSongTags(std::uint32_t handle, const MprisSongTags& tags);
 
 private:
     bool songStopped() const;
@@ -69,4 +104,6 @@ private:
     std::uint32_t stoppedSong_ = 0;
     QString songTitle_;
     QString songPath_;
+    bool tagsAsked_ = false;
+    MprisSongTags tags_;
 };

@@ -201,6 +201,9 @@ public:
     // Radio mode and choosing a station (mp3/radio/radio_mode.cpp).
     void dasRadioBClick();
     void radiosenderLBClick();
+    // Connects a link of the link panel by its address, as a click on it does
+    // (mp3/radio/link_panel.cpp).
+    void link_abspielen(const QString& adresse);
 
     // Playing and watching a stream (mp3/radio/radio_play.cpp).
     void radio_verbunden(std::uint32_t kanal, bool ok);

@@ -4,7 +4,9 @@
 #include "private_bus.h"
 
 #include "engine.h"
+#include "file_name.h"
 #include "form_fixture.h"
+#include "id3_tag.h"
 #include "icecast_source.h"
 #include "local_http_server.h"
 #include "shell/mpris_service.h"
@@ -12,14 +14,21 @@
 #include "wait.h"
 
 #include <QDBusObjectPath>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QScopeGuard>
 #include <QUrl>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 
 using testsupport::IcecastSource;
@@ -43,6 +52,15 @@ QString trackId(const QVariantMap& metadata)
 {
     return metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
 }
+
+// What the desktop reads in each state: whether Play, Pause, Next and Previous would do
+// something, the status and the track.
+struct Shown {
+    const char* state;
+    const char* status;
+    bool canPlay, canPause, canGoNext, canGoPrevious;
+    QString title;  // "": no track
+};
 
 class MprisOnBus : public testing::Test {
 protected:
@@ -91,6 +109,7 @@ protected:
     }
     std::uint64_t songPosition() { return BASS_ChannelGetPosition(form().songkanal()); }
     QString status() { return desktop().property(QStringLiteral("PlaybackStatus")).toString(); }
+    void expectShown(const Shown& expected);
 
     PrivateBus bus;
     const QString serviceName = QStringLiteral("mpris-service-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -287,16 +306,20 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
 
     form().dasRadioBClick();
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Playing"))));
-    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Erster - Titel"))))
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Titel"))))
         << desktop().metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
     const QVariantMap meta = desktop().metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Erster")});
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Test FM"));
+    EXPECT_EQ(form().SongL->text().left(14), QStringLiteral("Erster - Titel")) << "the title line keeps the whole title";
     EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(), QString::fromStdString(source.url()));
     EXPECT_FALSE(meta.contains(QStringLiteral("mpris:length")));
     EXPECT_FALSE(desktop().property(QStringLiteral("CanSeek")).toBool());
     EXPECT_FALSE(desktop().property(QStringLiteral("CanGoNext")).toBool());
 
-    ASSERT_TRUE(source.setTitle("Zweiter - Titel"));
-    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Zweiter - Titel"))));
+    ASSERT_TRUE(source.setTitle("Nur ein Titel"));
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Nur ein Titel"))));
+    EXPECT_FALSE(desktop().metadata().contains(QStringLiteral("xesam:artist")));
     EXPECT_EQ(trackId(desktop().metadata()), trackId(meta));  // the same stream
 
     // Pause stops a station as the Play button does.
@@ -305,6 +328,177 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Stopped"))));
     EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());  // a station is selected
     form().FormCloseQuery();
+}
+
+void MprisOnBus::expectShown(const Shown& e)
+{
+    SCOPED_TRACE(e.state);
+    const QVariantMap p = desktop().allProperties(kPlayerInterface);
+    EXPECT_EQ(p.value(QStringLiteral("PlaybackStatus")).toString(), QLatin1String(e.status));
+    EXPECT_EQ(p.value(QStringLiteral("CanPlay")).toBool(), e.canPlay);
+    EXPECT_EQ(p.value(QStringLiteral("CanPause")).toBool(), e.canPause);
+    EXPECT_EQ(p.value(QStringLiteral("CanGoNext")).toBool(), e.canGoNext);
+    EXPECT_EQ(p.value(QStringLiteral("CanGoPrevious")).toBool(), e.canGoPrevious);
+    const QVariantMap meta = asMap(p.value(QStringLiteral("Metadata")));
+    if (e.title.isEmpty())
+        EXPECT_EQ(trackId(meta), QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    else
+        EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), e.title);
+}
+
+TEST_F(MprisOnBus, EachStateOfASongIsToldAsItIs)
+{
+    startPlayer();
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("Stufen"));
+    addSong(QStringLiteral("song_a.mp3"), QStringLiteral("Kurz"));  // 1 s
+    playRow(0);
+    expectShown({"first song playing", "Playing", true, true, true, false, QStringLiteral("Stufen")});
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
+    expectShown({"paused", "Paused", true, true, false, false, QStringLiteral("Stufen")});
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("PlayPause"))));
+    expectShown({"resumed", "Playing", true, true, true, false, QStringLiteral("Stufen")});
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Next"))));
+    expectShown({"last song playing", "Playing", true, true, false, true, QStringLiteral("Kurz")});
+    // The position timer's next tick notes the end.
+    ASSERT_TRUE(waitUntil([&] { return status() == QLatin1String("Stopped") && form().spielstatus() == Spielstatus::nichts; }, 10000));
+    expectShown({"ended", "Stopped", false, false, false, false, QString()});
+    for (const char* method : {"Play", "PlayPause"}) {
+        ASSERT_FALSE(isError(desktop().call(QLatin1String(method))));
+        EXPECT_EQ(status(), QStringLiteral("Stopped")) << method;
+    }
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+// A station of the list, a link of a playlist argument, and radio mode with nothing to play:
+// Pause from the desktop stops what plays, and Play connects again what it stopped.
+TEST_F(MprisOnBus, EachStateOfTheRadioIsToldAsItIsAndPlayResumesWhatPauseStopped)
+{
+    ASSERT_TRUE(IcecastSource::available()) << "test services not running (tests/services.sh)";
+    IcecastSource station(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    IcecastSource link(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    ASSERT_TRUE(station.start()) << station.error();
+    ASSERT_TRUE(link.start()) << link.error();
+    ASSERT_TRUE(station.setTitle("Sender - Lied"));
+    ASSERT_TRUE(link.setTitle("Verweis"));
+    startPlayer("Test FM\r\n" + QByteArray::fromStdString(station.url()) + "\r\n");
+    auto playing = [&](const std::string& url) {
+        return waitUntil([&] {
+            return status() == QLatin1String("Playing")
+                && desktop().metadata().value(QStringLiteral("xesam:url")).toString() == QString::fromStdString(url);
+        }, 15000);
+    };
+
+    form().radiosenderLB->setCurrentRow(-1);
+    form().dasRadioBClick();
+    ASSERT_TRUE(form().radiomodus());
+    expectShown({"radio, nothing selected", "Stopped", false, false, false, false, QString()});
+    ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+    EXPECT_EQ(form().radioState().radio_wartend, 0u) << "nothing to connect";
+
+    form().radiosenderLB->setCurrentRow(0);
+    expectShown({"radio, a station selected", "Stopped", true, false, false, false, QString()});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(isError(desktop().call(QLatin1String(round == 0 ? "Play" : "PlayPause"))));
+        ASSERT_TRUE(playing(station.url()));
+        ASSERT_TRUE(waitUntil([&] { return desktop().metadata().value(QStringLiteral("xesam:title")) == QStringLiteral("Lied"); }));
+        expectShown({"station playing", "Playing", true, true, false, false, QStringLiteral("Lied")});
+        ASSERT_FALSE(isError(desktop().call(QLatin1String(round == 0 ? "Pause" : "PlayPause"))));
+        expectShown({"station stopped", "Stopped", true, false, false, false, QString()});
+    }
+
+    QTemporaryDir dir;
+    const QString pls = dir.filePath(QStringLiteral("links.pls"));
+    QFile file(pls);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[playlist]\nNumberOfEntries=1\nFile1=" + QByteArray::fromStdString(link.url()) + "\nTitle1=Verweis\n");
+    file.close();
+    form().radiosenderLB->setCurrentRow(-1);
+    form().WMCopyData(pls);
+    for (const char* round : {"given", "resumed"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(playing(link.url()));
+        ASSERT_TRUE(waitUntil([&] { return desktop().metadata().value(QStringLiteral("xesam:title")) == QStringLiteral("Verweis"); }));
+        expectShown({"link playing", "Playing", true, true, false, false, QStringLiteral("Verweis")});
+        ASSERT_FALSE(isError(desktop().call(QStringLiteral("Pause"))));
+        expectShown({"link stopped", "Stopped", true, false, false, false, QString()});
+        ASSERT_FALSE(isError(desktop().call(QStringLiteral("Play"))));
+    }
+    EXPECT_EQ(form().sender_url(), QString::fromStdString(link.url()));
+    form().FormCloseQuery();
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+// The ID3v2 tag gives the desktop a song's title, artist, album, number and picture, the
+// ID3v1 tag what it has; the picture is written once to a file only the user reads. The
+// address names the file's bytes, UTF-8 or not.
+TEST_F(MprisOnBus, ASongsTagsArePublishedAndItsAddressNamesItsBytes)
+{
+    using namespace testsupport;
+    QTemporaryDir cache;
+    QTemporaryDir songs;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, 'p');
+    const QByteArray folder = QFile::encodeName(songs.path());
+    const QString tone = fixturePath(QStringLiteral("tone.mp3"));
+    const QByteArray v2 = folder + "/bad\xff\xfename.mp3";
+    const QByteArray v1 = folder + "/alt.mp3";
+    const QByteArray samePicture = folder + "/zweites.mp3";
+    ASSERT_TRUE(testsupport::writeTaggedCopy(tone, v2, id3v2Tag({id3Text("TIT2", QStringLiteral("Titel im Tag")),
+        id3Text("TPE1", QStringLiteral("Künstlerin")), id3Text("TALB", QStringLiteral("Das Album")),
+        id3Text("TRCK", QStringLiteral("3/12")), id3Picture(picture)})));
+    ASSERT_TRUE(testsupport::writeTaggedCopy(tone, v1, {}, id3v1Tag("Alter Titel", "Alte Band", "Altes Album", 7)));
+    ASSERT_TRUE(testsupport::writeTaggedCopy(tone, samePicture, id3v2Tag({id3Text("TIT2", QStringLiteral("Noch ein Titel")), id3Picture(picture)})));
+    startPlayer();
+    const QByteArray written[] = {v2, v1, samePicture};
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    const auto removeSongs = qScopeGuard([&] {
+        for (const QByteArray& song : written)
+            ::unlink(song.constData());
+    });
+    for (const QByteArray& song : written) {
+        form().playlistState().zeilen.anhaengen(fileNameText(song), QStringLiteral("Name in der Liste"));
+        form().playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
+    }
+
+    playRow(0);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Titel im Tag"))))
+        << desktop().metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    QVariantMap meta = desktop().metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString().toStdString(),
+              (QUrl::fromLocalFile(songs.path()).toEncoded() + "/bad%FF%FEname.mp3").toStdString());
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Künstlerin")});
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Das Album"));
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:trackNumber")), QVariant(3));
+    EXPECT_NEAR(meta.value(QStringLiteral("mpris:length")).toLongLong(), 3000000, 100000);
+    const QUrl art(meta.value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    const QString pictureFile = art.toLocalFile();
+    EXPECT_TRUE(pictureFile.startsWith(cache.path() + u'/')) << pictureFile.toStdString();
+    QFile cached(pictureFile);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), picture);
+    struct stat first {};
+    ASSERT_EQ(::stat(QFile::encodeName(pictureFile).constData(), &first), 0);
+    EXPECT_EQ(first.st_mode & 0777, 0600u);
+
+    playRow(1);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Alter Titel"))));
+    meta = desktop().metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Alte Band")});
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Altes Album"));
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:trackNumber")), QVariant(7));
+    EXPECT_FALSE(meta.contains(QStringLiteral("mpris:artUrl")));
+
+    playRow(2);
+    ASSERT_TRUE(desktop().waitForChange(QStringLiteral("Metadata"), titled(QStringLiteral("Noch ein Titel"))));
+    EXPECT_EQ(desktop().metadata().value(QStringLiteral("mpris:artUrl")).toString(), art.toString());
+    struct stat again {};
+    ASSERT_EQ(::stat(QFile::encodeName(pictureFile).constData(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "the picture was written again";
+    EXPECT_EQ(QDir(QFileInfo(pictureFile).path()).entryList(QDir::Files).size(), 1);
+    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
 }
 
 TEST_F(MprisOnBus, PropertiesAnswerWhileAStationConnects)
