@@ -5,6 +5,7 @@
 #include "error.h"
 #include "file_name.h"
 #include "guarded_application.h"
+#include "german_qt.h"
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
 #include "shell/signal_wake.h"
@@ -78,6 +79,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     GuardedApplication app(argc, argv);
+    useGermanQtTexts(app);
     // The player ends only by closing its window. A message answered while the window is in
     // the tray (the tray's own question among them) is not the last window whose closing ends it.
     QApplication::setQuitOnLastWindowClosed(false);

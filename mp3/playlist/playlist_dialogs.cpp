@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <utility>
@@ -13,6 +15,29 @@ namespace {
 // UTF-8; names that are UTF-8 pass unchanged.
 QString dialogPath(const QString& path) { return QFile::decodeName(fileNameBytes(path)); }
 QString playerPath(const QString& path) { return fileNameText(QFile::encodeName(path)); }
+
+// Qt's file model writes sizes and dates in the system's locale: here in the player's.
+class LocalSizesAndDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == kSize && !files->isDir(file))
+            return QLocale().formattedDataSize(files->size(file));
+        if (index.column() == kDate)
+            return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kSize = 1;
+    static constexpr int kDate = 3;
+};
 
 // A label whose text marks an access key ("&") shows it underlined only when it has a buddy.
 void giveBuddy(QFileDialog& dialog, const char* label, const char* field)
@@ -39,6 +64,7 @@ void nameControls(QFileDialog& dialog)
 void setUpPlaylistDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& file)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new LocalSizesAndDates(&dialog));
     dialog.setWindowTitle(save ? QStringLiteral("Playliste speichern") : QStringLiteral("Playliste laden"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -59,7 +59,7 @@ metainfo_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$work"/root/
 [ -n "$desktop_types" ] && [ "$desktop_types" = "$metainfo_types" ] ||
   fail "the AppStream entry's MIME types ($metainfo_types) are not the desktop entry's ($desktop_types)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libcurl4 libpulse0 libmpg123-0 libqt6widgets6 qt6-qpa-plugins; do
+for library in libcurl4 libpulse0 libmpg123-0 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
