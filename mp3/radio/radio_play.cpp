@@ -82,7 +82,11 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
     radio_->radio_wartend = 0;
     if (!ok) {
         BASS_StreamFree(kanal);
-        return;  // the watchdog takes over
+        // With no station playing the watchdog takes over. One that plays on keeps it
+        // quiet: the pick's "verbinde.." would stand for good.
+        if (BASS_ChannelIsActive(radio_->radiokanal) == BASS_ACTIVE_PLAYING && SongL->text() == QLatin1String("verbinde.."))
+            SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
+        return;
     }
     bitrateL->setText(QStringLiteral("- "));
     radio_->verbindungsversuche = 0;

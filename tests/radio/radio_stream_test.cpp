@@ -277,6 +277,7 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     ASSERT_TRUE(settled());
     EXPECT_EQ(form().radiokanal(), first);
     EXPECT_TRUE(playing(form()));
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Bad")) << "not \"verbinde..\" for good";
     form().radioTTimer();
     EXPECT_FALSE(form().radioState().verbindungsproblem);
 
