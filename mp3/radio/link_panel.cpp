@@ -13,13 +13,8 @@ void TForm1::sendertitelLBClick()
     const int i = selectedRow(sendertitelLB);
     if (i < 0 || i >= radio_->senderfileLB.size())
         return;
-    link_abspielen(radio_->senderfileLB.at(i));
-}
-
-void TForm1::link_abspielen(const QString& adresse)
-{
-    radio_->sender_url = adresse;
-    radio_->sendername = adresse;
+    radio_->sender_url = radio_->senderfileLB.at(i);
+    radio_->sendername = radio_->sender_url;
     radio_play();
 }
 

@@ -71,6 +71,14 @@ void TForm1::radiosenderLBClick()
         radio_play();
 }
 
+void TForm1::sender_wieder_verbinden()
+{
+    SetMasterMuteValue(false);
+    radio_->verbindungsversuche = 0;
+    radio_verbindung_abbrechen();
+    radio_play();
+}
+
 QString TForm1::download_datei(const QString& name) const
 {
     if (!radio_->download_ordner)

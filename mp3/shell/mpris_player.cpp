@@ -68,13 +68,9 @@ void MprisPlayerAdaptor::Play()
     const MprisView& view = service_->view();
     if (view.songPlaying() || view.radioPlaying() || !canPlay())
         return;
-    // The Play button connects the selected station; a link has no row there to select.
-    if (view.linkToResume()) {
-        const QString link = service_->form().sender_url();
-        act([&] {
-            service_->form().SetMasterMuteValue(false);
-            service_->form().link_abspielen(link);
-        });
+    // The Play button connects the selected station; what played last may have no row there.
+    if (view.stationToResume()) {
+        act([this] { service_->form().sender_wieder_verbinden(); });
         return;
     }
     pressPlay();

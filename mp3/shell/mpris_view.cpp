@@ -102,18 +102,21 @@ bool MprisView::songStopped() const
     return stoppedSong_ != 0 && stoppedSong_ == form_.songkanal() && songPaused() && BASS_ChannelGetPosition(form_.songkanal()) == 0;
 }
 
-bool MprisView::linkToResume() const
+bool MprisView::stationToResume() const
 {
-    // A link plays under its own address as its name; a station of the list under its name.
-    return form_.radiomodus() && !radioPlaying() && !form_.sender_url().isEmpty()
-        && form_.sendername() == form_.sender_url();
+    if (!form_.radiomodus() || radioPlaying() || form_.sender_url().isEmpty())
+        return false;
+    // The selected station is what the Play button connects; anything else that played
+    // (a link, a station of the directory, another row) is connected by its address.
+    const QListWidgetItem* selected = form_.radiosenderLB->currentItem();
+    return !selected || selected->text() != form_.sendername();
 }
 
 bool MprisView::canPlay() const
 {
     if (songPlaying() || radioPlaying() || songPaused())
         return true;
-    return form_.radiomodus() && (linkToResume() || form_.radiosenderLB->currentRow() >= 0);
+    return form_.radiomodus() && (stationToResume() || form_.radiosenderLB->currentRow() >= 0);
 }
 
 // A song in radio mode plays on beside the station list: the Play button does not reach it.

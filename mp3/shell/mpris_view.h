@@ -69,7 +69,7 @@ public:
     bool songPlaying() const;
     bool radioPlaying() const;
     // Something plays, or Play would resume the song, connect the selected station or the
-    // link that played last.
+    // station that played last.
     bool canPlay() const;
     // The Play button would pause the song or stop the station that plays; a paused song
     // stays pausable.
@@ -77,9 +77,9 @@ public:
     // The song that plays or is paused can be moved with the position slider.
     bool canSeek() const;
     bool songPaused() const;
-    // In radio mode, nothing plays and the link of the link panel that played last is
-    // stopped: Play connects it again.
-    bool linkToResume() const;
+    // In radio mode, nothing plays, and the station that played last is not the selected
+    // one that the Play button would connect: Play connects it again.
+    bool stationToResume() const;
     // The song was stopped: paused at its start. It reads "Stopped" until it moves.
     void noteStopped();
 

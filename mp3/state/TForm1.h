@@ -201,9 +201,9 @@ public:
     // Radio mode and choosing a station (mp3/radio/radio_mode.cpp).
     void dasRadioBClick();
     void radiosenderLBClick();
-    // Connects a link of the link panel by its address, as a click on it does
-    // (mp3/radio/link_panel.cpp).
-    void link_abspielen(const QString& adresse);
+    // Connects again the station that played last (of the list, the link panel or the
+    // directory), by its address and under its name.
+    void sender_wieder_verbinden();
 
     // Playing and watching a stream (mp3/radio/radio_play.cpp).
     void radio_verbunden(std::uint32_t kanal, bool ok);
