@@ -1,5 +1,5 @@
 // Mouse and keys on the playlist: click to play, drag to move, release at the edge to remove,
-// the yellow label that shows a name too long for the list.
+// the yellow label that shows a name too long for the list; keys that do what the mouse does.
 #include "state/TForm1.h"
 
 #include "playlist/playlist_state.h"
@@ -79,7 +79,7 @@ void TForm1::songLBMouseUp(int x, int y)
     }
 }
 
-bool TForm1::songLBKeyDown(int key, Qt::KeyboardModifiers)
+bool TForm1::songLBKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     switch (key) {
     case Qt::Key_Return:
@@ -93,8 +93,34 @@ bool TForm1::songLBKeyDown(int key, Qt::KeyboardModifiers)
         nextsong();
         return true;
     default:
-        return false;
+        return songLB_maustaste(key, shift);
     }
+}
+
+bool TForm1::songLB_maustaste(int key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers mod = shift & ~Qt::KeypadModifier;
+    const int zeile = songLB->currentRow();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mod == Qt::ControlModifier) {
+        // The moved row stays selected, so that the next press moves it on.
+        const int ziel = zeile + (key == Qt::Key_Up ? -1 : 1);
+        if (zeile >= 0 && zeile_verschieben(zeile, ziel))
+            playlist_zeile_waehlen(ziel);
+        return true;
+    }
+    if (key == Qt::Key_Delete && mod == Qt::ControlModifier) {
+        // While a song plays the window's Delete key has removed the row already.
+        if (spielstatus() != Spielstatus::song)
+            entfernen_taste(false);
+        return true;
+    }
+    if ((key == Qt::Key_Menu && mod == Qt::NoModifier) || (key == Qt::Key_F10 && mod == Qt::ShiftModifier)) {
+        const QRect reihe = songLB->visualItemRect(songLB->currentItem());
+        const QPoint ecke = reihe.isValid() ? reihe.bottomLeft() : QPoint(0, 0);
+        menue_zeigen(PlaylisteMenu, songLB->viewport()->mapToGlobal(ecke));
+        return true;
+    }
+    return false;
 }
 
 void TForm1::entfernen_taste(bool datei_loeschen)

@@ -454,6 +454,9 @@ private:
     void songLBMouseUp(int x, int y);
     // True when the key is consumed.
     bool songLBKeyDown(int key, Qt::KeyboardModifiers shift);
+    // The keys for what only the mouse does on the playlist: Ctrl+Up and Ctrl+Down move the
+    // selected row, Ctrl+Delete removes it, the menu key and Shift+F10 open the playlist menu.
+    bool songLB_maustaste(int key, Qt::KeyboardModifiers shift);
 
     // Playlist files (mp3/playlist/playlist_files.cpp).
     void SLladenClick();

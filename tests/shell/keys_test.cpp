@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,4 +119,82 @@ TEST(Keys, ABlankStillReachesATextField)
     f->radioRE->setFocus();
     QTest::keyClicks(f->radioRE, QStringLiteral("a b"));
     EXPECT_EQ(f->radioRE->toPlainText(), QStringLiteral("a b"));
+}
+
+// Keys for what only the mouse does on the playlist.
+TEST(Keys, CtrlUpAndDownMoveTheSelectedRowInTheThreeListsAndTheRowStaysSelected)
+{
+    const struct {
+        int row;
+        std::vector<Qt::Key> keys;
+        QStringList paths;
+        QStringList laut;
+        int selected;
+    } cases[] = {
+        {1, {Qt::Key_Down}, {"0", "2", "1", "3"}, {"30", "32", "31", "33"}, 2},
+        {1, {Qt::Key_Down, Qt::Key_Down}, {"0", "2", "3", "1"}, {"30", "32", "33", "31"}, 3},
+        {2, {Qt::Key_Up}, {"0", "2", "1", "3"}, {"30", "32", "31", "33"}, 1},
+        {0, {Qt::Key_Up}, {"0", "1", "2", "3"}, {"30", "31", "32", "33"}, 0},  // the top row stays
+        {3, {Qt::Key_Down}, {"0", "1", "2", "3"}, {"30", "31", "32", "33"}, 3},  // so does the last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        KeyFixture f;
+        f.addRows(4);
+        for (int i = 0; i < 4; ++i)
+            f->playlist_laut_setzen(i, QString::number(30 + i));
+        f->playlistState().songindex = 1;
+        f->songLB->setCurrentRow(c.row);
+        for (Qt::Key key : c.keys)
+            f.press(key, Qt::ControlModifier);
+        QStringList expected;
+        for (const QString& p : c.paths)
+            expected.append(QStringLiteral("/x/%1.mp3").arg(p));
+        EXPECT_EQ(f->playlist().pfade(), expected);
+        EXPECT_EQ(f->playlist().lautwerte(), c.laut);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(f->songLB->item(i)->text(), c.paths[i]);
+        EXPECT_EQ(f->songLB->currentRow(), c.selected);
+        EXPECT_EQ(f->songindex(), 1);  // as with the mouse, a move leaves the current song's index
+    }
+    KeyFixture f;
+    f.addRows(2);
+    f->songLB->setCurrentRow(0);
+    f.press(Qt::Key_Down);  // without Ctrl the selection moves, not the row
+    EXPECT_EQ(f->playlist().pfade(), (QStringList{QStringLiteral("/x/0.mp3"), QStringLiteral("/x/1.mp3")}));
+    EXPECT_EQ(f->songLB->currentRow(), 1);
+}
+
+TEST(Keys, CtrlDeleteRemovesTheSelectedRowOnceInEveryState)
+{
+    for (Spielstatus status : {Spielstatus::nichts, Spielstatus::song}) {
+        SCOPED_TRACE(int(status));
+        KeyFixture f;
+        f.addRows(3);
+        f->playlistState().songindex = 0;
+        f->songLB->setCurrentRow(1);
+        f->playbackState().spielstatus = status;
+        f.press(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(f->playlist().pfade(), (QStringList{QStringLiteral("/x/0.mp3"), QStringLiteral("/x/2.mp3")}));
+    }
+}
+
+TEST(Keys, TheMenuKeyAndShiftF10OpenThePlaylistMenuAtTheSelectedRow)
+{
+    KeyFixture f;
+    QList<QMenu*> menus;
+    QList<QPoint> points;
+    f->menue_zeigen = [&](QMenu* menu, QPoint p) {
+        menus.append(menu);
+        points.append(p);
+    };
+    f.addRows(3);
+    f->songLB->setCurrentRow(2);
+    f.press(Qt::Key_Menu);
+    f.press(Qt::Key_F10, Qt::ShiftModifier);
+    f.press(Qt::Key_F10);
+    ASSERT_EQ(menus, (QList<QMenu*>{f->PlaylisteMenu, f->PlaylisteMenu}));
+    const QRect row = f->songLB->visualItemRect(f->songLB->item(2));
+    EXPECT_EQ(points[0], f->songLB->viewport()->mapToGlobal(row.bottomLeft()));
+    EXPECT_EQ(points[1], points[0]);
 }
