@@ -34,8 +34,11 @@ void TForm1::wirePlayback()
             up();
         return false;
     });
-    if (auto* track = dynamic_cast<TrackSlider*>(posTB))
+    if (auto* track = dynamic_cast<TrackSlider*>(posTB)) {
         track->onKeyMove([this] { posTBKeyDown(); }, [this] { posTBKeyUp(); });
+        // An arrow key seeks by a hundredth of the song, a Page key by a twentieth.
+        track->setKeySteps(10, 50);
+    }
     wireEach(&QSlider::valueChanged, this, {{posTB, &TForm1::posTBChange}, {volumeTB, &TForm1::volumeTBChange}});
     wireEach(&QTimer::timeout, this,
              {{trackTimer, &TForm1::trackTimerTimer}, {lauttimer, &TForm1::lauttimerTimer},

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 bool istEingabetaste(const QEvent* event)
@@ -106,6 +108,19 @@ void beim_zeigen(QWidget* widget, std::function<void(bool offen)> geaendert)
         return false;
     });
 }
+// Reached by Tab with nothing selected, the file list selects the entry that gets the focus
+// frame, so that Enter adds the song that the frame shows.
+void selects_when_tabbed_into(FileList* liste)
+{
+    new EventFilter(liste, [liste](QObject*, QEvent* event) {
+        if (event->type() != QEvent::FocusIn || liste->selectedCount() > 0 || liste->count() == 0)
+            return false;
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(event)->reason();
+        if (grund == Qt::TabFocusReason || grund == Qt::BacktabFocusReason)
+            liste->setItemIndex(std::max(0, liste->currentIndex().row()));
+        return false;
+    });
+}
 }  // namespace
 
 void TForm1::tastatur_einrichten()
@@ -126,6 +141,7 @@ void TForm1::tastatur_einrichten()
                songLB, radiosenderLB, playlisteB, alleB, TaskbarL, leerenB, dasRadioB, rueckB, PlayB, vorB, posTB,
                lautanpassenCB, volumeTB, exitB});
     ShellTreeView1->setFocus();
+    selects_when_tabbed_into(FileList1);
 
     auto abdeckung = std::make_shared<Abdeckung>();
     abdeckung->decken(senderP, {ShellTreeView1});

@@ -24,6 +24,19 @@ void TrackSlider::paintEvent(QPaintEvent* event)
     QSlider::paintEvent(event);
 }
 
+void TrackSlider::moveByKey(QKeyEvent* event)
+{
+    const int arrow = singleStep();
+    const int page = pageStep();
+    if (arrowStep_ > 0)
+        setSingleStep(arrowStep_);
+    if (pageStep_ > 0)
+        setPageStep(pageStep_);
+    QSlider::keyPressEvent(event);
+    setSingleStep(arrow);
+    setPageStep(page);
+}
+
 void TrackSlider::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -37,7 +50,7 @@ void TrackSlider::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         if (keyMoveBefore_)
             keyMoveBefore_();
-        QSlider::keyPressEvent(event);
+        moveByKey(event);
         if (keyMoveAfter_)
             keyMoveAfter_();
         return;

@@ -17,6 +17,14 @@ public:
         keyMoveAfter_ = std::move(after);
     }
 
+    // How far an arrow key and a Page key move the handle; 0 keeps the slider's own steps,
+    // which a click on the groove and the wheel use too.
+    void setKeySteps(int arrow, int page)
+    {
+        arrowStep_ = arrow;
+        pageStep_ = page;
+    }
+
 protected:
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
@@ -24,7 +32,10 @@ protected:
 
 private:
     QRect handleRect() const;
+    void moveByKey(QKeyEvent* event);
     QRect paintedHandle_;
     std::function<void()> keyMoveBefore_;
     std::function<void()> keyMoveAfter_;
+    int arrowStep_ = 0;
+    int pageStep_ = 0;
 };

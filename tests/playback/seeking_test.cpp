@@ -62,21 +62,22 @@ TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
     ASSERT_TRUE(waitUntil([&] { return capture.snapshot().tail(0.3).frequency() > 300; }));
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 330, 330 * 0.03);
 
+    // An arrow key moves a hundredth of the song, a Page key a twentieth.
     press(Qt::Key_Home);
-    press(Qt::Key_PageUp, 55);  // 11 s of 20 s: the second tone
+    press(Qt::Key_PageUp, 11);  // 11 s of 20 s: the second tone
     press(Qt::Key_Right);
-    EXPECT_EQ(slider->value(), 551);
-    EXPECT_NEAR(double(songPosition(form())), 551 * thousandth(), 2 * thousandth());
+    EXPECT_EQ(slider->value(), 560);
+    EXPECT_NEAR(double(songPosition(form())), 560 * thousandth(), 2 * thousandth());
     EXPECT_TRUE(songPlaying(form()));
     EXPECT_FALSE(form().playbackState().schieben);
     runEventsFor(600);
-    EXPECT_GE(slider->value(), 551);
+    EXPECT_GE(slider->value(), 560);
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 660, 660 * 0.03);
 
     form().PlayBClick();  // pause
     press(Qt::Key_Home);
-    press(Qt::Key_PageUp, 21);
-    press(Qt::Key_Left, 10);  // 200: 4 s, the first tone
+    press(Qt::Key_PageUp, 5);
+    press(Qt::Key_Left, 5);  // 200: 4 s, the first tone
     EXPECT_FALSE(songPlaying(form()));
     EXPECT_NEAR(double(songPosition(form())), 200 * thousandth(), 2 * thousandth());
     runEventsFor(400);

@@ -198,3 +198,27 @@ TEST(Keys, TheMenuKeyAndShiftF10OpenThePlaylistMenuAtTheSelectedRow)
     EXPECT_EQ(points[0], f->songLB->viewport()->mapToGlobal(row.bottomLeft()));
     EXPECT_EQ(points[1], points[0]);
 }
+
+TEST(Keys, TabIntoTheFileListSelectsItsFocusedEntrySoThatEnterAddsIt)
+{
+    QTemporaryDir ordner;
+    for (const char* name : {"a.mp3", "b.mp3"})
+        QFile::copy(fixturePath(QStringLiteral("tone.mp3")), ordner.filePath(QString::fromLatin1(name)));
+    KeyFixture f;
+    f->baum_pfad_setzen(ordner.path());
+    f->ShellTreeView1Click();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form()));
+    f->sortDateL->setFocus();
+    QTest::keyClick(f->sortDateL, Qt::Key_Tab);
+    ASSERT_TRUE(f->FileList1->hasFocus());
+    EXPECT_EQ(f->FileList1->itemIndex(), 0);
+    QTest::keyClick(f->FileList1, Qt::Key_Return);
+    EXPECT_EQ(f->playlist().pfade(), QStringList{ordner.filePath(QStringLiteral("a.mp3"))});
+
+    // The Left key from the playlist moves the focus and leaves the selection alone.
+    f->FileList1->setItemIndex(-1);
+    QTest::keyClick(f->songLB, Qt::Key_Left);
+    ASSERT_TRUE(f->FileList1->hasFocus());
+    EXPECT_EQ(f->FileList1->itemIndex(), -1);
+}
