@@ -7,6 +7,7 @@
 #include "event_filter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <algorithm>
 
 namespace {
 bool istEingabetaste(const QEvent* event)
@@ -108,16 +108,20 @@ void beim_zeigen(QWidget* widget, std::function<void(bool offen)> geaendert)
         return false;
     });
 }
-// Reached by Tab with nothing selected, the file list selects the entry that gets the focus
-// frame, so that Enter adds the song that the frame shows.
-void selects_when_tabbed_into(FileList* liste)
+// Reached by Tab with nothing selected, a list selects the entry that gets the focus frame,
+// so that Enter acts on the entry that the frame shows.
+void waehlt_beim_tabben(QAbstractItemView* liste)
 {
     new EventFilter(liste, [liste](QObject*, QEvent* event) {
-        if (event->type() != QEvent::FocusIn || liste->selectedCount() > 0 || liste->count() == 0)
+        if (event->type() != QEvent::FocusIn || liste->selectionModel()->hasSelection())
             return false;
         const Qt::FocusReason grund = static_cast<QFocusEvent*>(event)->reason();
-        if (grund == Qt::TabFocusReason || grund == Qt::BacktabFocusReason)
-            liste->setItemIndex(std::max(0, liste->currentIndex().row()));
+        if (grund != Qt::TabFocusReason && grund != Qt::BacktabFocusReason)
+            return false;
+        const QModelIndex erste = liste->model()->index(0, 0, liste->rootIndex());
+        const QModelIndex eintrag = liste->currentIndex().isValid() ? liste->currentIndex() : erste;
+        if (eintrag.isValid())
+            liste->setCurrentIndex(eintrag);
         return false;
     });
 }
@@ -141,7 +145,8 @@ void TForm1::tastatur_einrichten()
                songLB, radiosenderLB, playlisteB, alleB, TaskbarL, leerenB, dasRadioB, rueckB, PlayB, vorB, posTB,
                lautanpassenCB, volumeTB, exitB});
     ShellTreeView1->setFocus();
-    selects_when_tabbed_into(FileList1);
+    for (QAbstractItemView* liste : std::initializer_list<QAbstractItemView*>{FileList1, songLB, radiosenderLB})
+        waehlt_beim_tabben(liste);
 
     auto abdeckung = std::make_shared<Abdeckung>();
     abdeckung->decken(senderP, {ShellTreeView1});

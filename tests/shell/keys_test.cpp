@@ -199,7 +199,7 @@ TEST(Keys, TheMenuKeyAndShiftF10OpenThePlaylistMenuAtTheSelectedRow)
     EXPECT_EQ(points[1], points[0]);
 }
 
-TEST(Keys, TabIntoTheFileListSelectsItsFocusedEntrySoThatEnterAddsIt)
+TEST(Keys, TabIntoAListWithNothingSelectedSelectsItsFocusedEntrySoThatEnterActsOnIt)
 {
     QTemporaryDir ordner;
     for (const char* name : {"a.mp3", "b.mp3"})
@@ -221,4 +221,17 @@ TEST(Keys, TabIntoTheFileListSelectsItsFocusedEntrySoThatEnterAddsIt)
     QTest::keyClick(f->songLB, Qt::Key_Left);
     ASSERT_TRUE(f->FileList1->hasFocus());
     EXPECT_EQ(f->FileList1->itemIndex(), -1);
+
+    // The playlist and the station list, both behind the file list in the Tab order.
+    f->playlist_zeile_waehlen(-1);
+    QTest::keyClick(f->FileList1, Qt::Key_Tab);
+    ASSERT_TRUE(f->songLB->hasFocus());
+    EXPECT_EQ(f->songLB->selectedItems(), QList<QListWidgetItem*>{f->songLB->item(0)});
+    f->radiosenderLB->addItems({QStringLiteral("Eins"), QStringLiteral("Zwei")});
+    f->radiosenderLB->show();
+    f->FileList1->setFocus();
+    QTest::keyClick(f->FileList1, Qt::Key_Tab);
+    ASSERT_TRUE(f->radiosenderLB->hasFocus());
+    EXPECT_EQ(f->radiosenderLB->selectedItems(), QList<QListWidgetItem*>{f->radiosenderLB->item(0)});
+    EXPECT_NE(f->SongL->text(), QStringLiteral("verbinde.."));  // selecting connects nothing
 }
