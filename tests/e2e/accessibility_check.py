@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # The player as a screen reader sees it on the accessibility bus (AT-SPI), driven by the
 # keyboard alone: every shown control has a name, the Play button's name follows what it
-# does, a new title line is announced without taking the focus, and Tab visits every shown
-# control once, in order, before it comes back, in each of the window's modes.
+# does, a new title line is announced without taking the focus, Tab visits every shown
+# control once, in order, before it comes back, in each of the window's modes, and the
+# playlist's menu (Shift+F10) and its two dialogs are read and save a playlist.
 #
 # Runs inside a session bus of its own (dbus-run-session), with the test X server and sound
 # server of tests/services.sh.  usage: accessibility_check.py PLAYER FIXTURE_DIR
@@ -73,12 +74,21 @@ class Reader:
         self.at = pyatspi
         self.pid = pid
         self.events = []
+        self.focus_events = []
         pyatspi.Registry.registerEventListener(self.heard, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self.focused_now, "object:state-changed:focused")
 
     def heard(self, event):
         try:
             self.events.append((event.source.getRoleName(), event.source.name))
         except Exception:  # an object that is gone already (a closed dialog's)
+            pass
+
+    def focused_now(self, event):
+        try:
+            if event.detail1:
+                self.focus_events.append(self.label(event.source))
+        except Exception:
             pass
 
     def pump(self, seconds=0.0):
@@ -177,6 +187,20 @@ def tab_cycle(reader, mode, expected):
           + ("" if focusable == sorted(expected) else f" (focusable: {focusable})"))
 
 
+def dialog_read(reader, title):
+    """Waits for the dialog of that title; every shown control of it has a name."""
+    dialog = wait_for(lambda: next((w for w in reader.windows() if w.name == title), None), 10)
+    if check(dialog is not None, f"the dialog \"{title}\" opens by keys"):
+        unnamed = [c.getRoleName() for c in reader.controls(dialog) if not c.name.strip()]
+        check(not unnamed, f"{title}: every shown control has a name (unnamed: {unnamed})")
+    return dialog is not None
+
+
+def give_focus(window):
+    # Without a window manager the X focus does not come back to the window by itself.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+
 def tab_to(reader, label):
     for _ in range(40):
         if reader.focused() == label:
@@ -222,7 +246,7 @@ def main():
             return
         window = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.pid)],
                                                  capture_output=True, text=True).stdout.split(), 10)[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        give_focus(window)
         check(wait_for(reader.focused) == "tree:Ordner", "the folder tree has the focus at start")
 
         names_given(reader, "song mode")
@@ -282,14 +306,26 @@ def main():
         check(wait_for(lambda: reader.focused() == "push button:MP3" or reader.focused() is not None
                        and reader.find("list:Links") is None), "the link panel closes by keys")
 
+        # The playlist's menu by Shift+F10 and by its button; both dialogs read, a playlist saved.
+        tab_to(reader, "list:Playliste")
+        key("shift+F10")
+        key("Down")
+        # A pop-up menu is no child of the application: a screen reader follows its focus.
+        check(wait_for(lambda: reader.pump() or "menu item:laden" in reader.focus_events),
+              f"Shift+F10 on the playlist opens its menu, read by its items ({reader.focus_events[-3:]})")
+        key("Return")
+        dialog_read(reader, "Playliste laden")
+        key("Escape")
+        give_focus(window)
         press(reader, "push button:Playliste")
         wait_for(lambda: False, 0.3)
         key("Down", "Down", "Return")
-        dialog = wait_for(lambda: len(reader.windows()) > 1 and reader.windows()[-1], 10)
-        if check(bool(dialog), "the playlist menu opens the save dialog by keys"):
-            unnamed = [c.getRoleName() for c in reader.controls(dialog) if not c.name.strip()]
-            check(not unnamed, f"save dialog: every shown control has a name (unnamed: {unnamed})")
-            key("Escape")
+        if dialog_read(reader, "Playliste speichern"):
+            subprocess.run(["xdotool", "type", "--delay", "20", home + "/gespeichert"], check=True)
+            key("Return")
+            saved = home + "/gespeichert.m3u"
+            check(wait_for(lambda: os.path.exists(saved) and open(saved, "rb").read() == song.encode() + b"\r\n"),
+                  "the playlist is saved by keys alone")
     finally:
         for p in reversed(started):
             p.terminate()
