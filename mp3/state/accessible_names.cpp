@@ -65,7 +65,7 @@ void TForm1::namen_setzen()
     nennen(radioRE, QStringLiteral("Sender und Adressen"), QStringLiteral("eine Zeile je Sender: Name ; Adresse"));
     beschreiben(radiolisteladenB, QStringLiteral("holt die Senderliste vom Server"));
     nennen(senderverzeichnisB, QStringLiteral("Senderverzeichnis öffnen"),
-           QStringLiteral("sucht Sender im Senderverzeichnis; gefundene kommen in die Senderliste"));
+           QStringLiteral("sucht Sender im Senderverzeichnis; gefundene kommen in die Senderliste (Strg+F)"));
     beschreiben(radiolistesaveB, QStringLiteral("speichert die Senderliste"));
     beschreiben(radiolisteexitB, QStringLiteral("schließt die Senderliste, ohne zu speichern"));
 

@@ -141,9 +141,9 @@ void TForm1::tastatur_einrichten()
     // The folder tree, the file list and the playlist first; a panel's controls where the
     // controls lie that it covers; then the buttons below the lists and the left column.
     tab_kette({sendertitelLB, senderspeichernB, senderlisteexitB, ShellTreeView1, sortNameL, sortDateL, FileList1,
-               radioRE, radiolisteladenB, anhaengenRB, ueberschrRB, senderverzeichnisB, radiolistesaveB, radiolisteexitB, jaB, neinB,
-               songLB, radiosenderLB, playlisteB, alleB, TaskbarL, leerenB, dasRadioB, rueckB, PlayB, vorB, posTB,
-               lautanpassenCB, volumeTB, exitB});
+               radioRE, radiolisteladenB, anhaengenRB, ueberschrRB, senderverzeichnisB, radiolistesaveB,
+               radiolisteexitB, jaB, neinB, songLB, radiosenderLB, playlisteB, alleB, TaskbarL, leerenB, dasRadioB,
+               rueckB, PlayB, vorB, posTB, lautanpassenCB, volumeTB, exitB});
     ShellTreeView1->setFocus();
     for (QAbstractItemView* liste : std::initializer_list<QAbstractItemView*>{FileList1, songLB, radiosenderLB})
         waehlt_beim_tabben(liste);

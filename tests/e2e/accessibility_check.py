@@ -219,7 +219,8 @@ def press(reader, label):
 def main():
     home = tempfile.mkdtemp(prefix="mp3-a11y-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/cfg", XDG_RUNTIME_DIR=home + "/run",
-               QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+               QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               MP3_STATION_DIRECTORY_URL="http://127.0.0.1:9")
     os.makedirs(home + "/run", mode=0o700)
     os.makedirs(home + "/cfg/mp3")
     os.makedirs(home + "/music")
@@ -291,6 +292,12 @@ def main():
               "the station editor takes the focus")
         names_given(reader, "station editor")
         tab_cycle(reader, "station editor", MODES["station editor"])
+        press(reader, "push button:Senderverzeichnis öffnen")
+        if dialog_read(reader, "Senderverzeichnis"):
+            check(wait_for(lambda: reader.focused() == "text:Suchbegriff"),
+                  "the station directory opens with the focus in its search field")
+            key("Escape")
+            give_focus(window)
         press(reader, "push button:exit")
         check(wait_for(lambda: reader.focused() == "push button:Senderliste"),
               "closed, the station editor gives the focus back")
