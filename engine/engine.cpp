@@ -104,11 +104,13 @@ void retune(Output::Change& change) { change.apply(rewindToHeard()); }
 // where it was heard and goes on from there once the server is back.
 void connectionChanged(Engine& e, bool connected)
 {
-    if (connected) {
+    {
+        // In step with the calls that change what plays (the output's mutex; no loop while lost).
         Output::Change change(e.output);
-        retune(change);
-    } else {
-        rewindToHeard();
+        if (connected)
+            retune(change);
+        else
+            rewindToHeard();
     }
     std::lock_guard lock(e.notifyMutex);
     if (e.notify)
