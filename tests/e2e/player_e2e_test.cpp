@@ -184,18 +184,34 @@ TEST_F(PlayerE2E, TheXButtonEndsThePlayerAndWritesNineLines)
 }
 
 // The session ends by a signal: the player writes what was set before it (here the volume by
-// the hot key and the window's place) and ends with code 0, without a question.
+// the hot key and the window's place), removes its download folder (made for the station's
+// .m3u address, which the radio mode fetches at start) and ends with code 0, without a question.
 TEST_F(PlayerE2E, SigtermAndSighupEndThePlayerAndKeepWhatWasSet)
 {
+    QDir().mkpath(QFileInfo(iniPath()).absolutePath());
+    {
+        QFile stations(QFileInfo(iniPath()).absolutePath() + QStringLiteral("/mp3.snd"));
+        ASSERT_TRUE(stations.open(QIODevice::WriteOnly));
+        stations.write("Leer\r\nhttp://127.0.0.1:9/x.m3u\r\n");
+    }
+    struct RestoreTmp {
+        const char* old = getenv("TMPDIR");
+        std::string saved = old ? old : "";
+        ~RestoreTmp() { old ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR"); }
+    } restoreTmp;
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        QDir().mkpath(QFileInfo(iniPath()).absolutePath());
         {
             QFile ini(iniPath());
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write("\r\n\r\n50\r\n0\r\n100\r\n100\r\n");
+            ini.write("\r\n\r\n50\r\n0\r\n100\r\n100\r\n0\r\n1\r\n");
         }
+        const QString tmp = home_.path() + QStringLiteral("/tmp-%1").arg(signal);
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        setenv("TMPDIR", tmp.toUtf8().constData(), 1);
+        auto downloadFolders = [&] { return QDir(tmp).entryList({QStringLiteral("mp3-*")}, QDir::Dirs).size(); };
         startPlayer({});
+        ASSERT_TRUE(waitUntil([&] { return downloadFolders() == 1; }, 5000)) << "no download folder";
         for (int i = 0; i < 3; ++i)
             key({"Scroll_Lock"});
         testsupport::runProcess({"xdotool", "windowmove", windowId(), "240", "180"});
@@ -216,6 +232,7 @@ TEST_F(PlayerE2E, SigtermAndSighupEndThePlayerAndKeepWhatWasSet)
         EXPECT_EQ(lines[2], "56\r");
         EXPECT_EQ(lines[4], "240\r");
         EXPECT_EQ(lines[5], "180\r");
+        EXPECT_EQ(downloadFolders(), 0) << "the download folder stayed";
     }
 }
 
