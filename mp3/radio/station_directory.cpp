@@ -10,13 +10,14 @@ struct StationDirectory::Worker {
     QByteArray root;           // fixed server; empty: the servers found
     QList<QByteArray> servers; // in the order they are tried; the last good one first
     bool discovered = false;
+    ServerFinder find = discoverDirectoryServers;
 
     QList<QByteArray> candidates()
     {
         if (!root.isEmpty())
             return {root};
         if (!discovered || servers.isEmpty()) {
-            servers = discoverDirectoryServers();
+            servers = find();
             discovered = true;
         }
         return servers;
@@ -43,6 +44,14 @@ StationDirectory::~StationDirectory()
 {
     ending_ = true;
     thread_.reset();
+}
+
+void StationDirectory::setServerFinder(ServerFinder find)
+{
+    thread_->post([worker = worker_, find = std::move(find)] {
+        worker->find = find;
+        worker->discovered = false;
+    });
 }
 
 void StationDirectory::setLimits(long connectMs, long totalMs, qint64 maxBytes)

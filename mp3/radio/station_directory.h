@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class SerialWorker;
@@ -23,6 +24,12 @@ public:
     // root: a server's address ("http://host:port"); empty finds the directory's own servers.
     StationDirectory(QString root, QByteArray agent, QObject* parent = nullptr);
     ~StationDirectory() override;  // ends what runs and waits for the worker
+
+    // Finds the servers when no root is given (by default the directory's own, by DNS); they
+    // are asked in its order, the next one when a server fails or answers badly, and the
+    // last one that answered well first from then on.
+    using ServerFinder = std::function<QList<QByteArray>()>;
+    void setServerFinder(ServerFinder find);
 
     // Limits of one request: time to connect, time of the whole answer, largest answer.
     void setLimits(long connectMs, long totalMs, qint64 maxBytes);
