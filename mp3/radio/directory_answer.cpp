@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QSet>
 #include <QUrl>
 
@@ -62,7 +63,9 @@ DirectoryStation station(const QJsonObject& entry)
     s.name = cleanStationName(entry.value(QLatin1String("name")).toString());
     if (s.name.isEmpty())
         s.name = cleanStationName(address);
-    s.country = shownLine(entry.value(QLatin1String("country")).toString()).left(kMaxName);
+    s.country = countryName(entry.value(QLatin1String("countrycode")).toString());
+    if (s.country.isEmpty())
+        s.country = shownLine(entry.value(QLatin1String("country")).toString()).left(kMaxName);
     s.codec = shownLine(entry.value(QLatin1String("codec")).toString()).toUpper().left(kMaxName);
     s.bitrate = count(entry.value(QLatin1String("bitrate")));
     s.votes = count(entry.value(QLatin1String("votes")));
@@ -70,6 +73,17 @@ DirectoryStation station(const QJsonObject& entry)
     return s;
 }
 }  // namespace
+
+QString countryName(const QString& code)
+{
+    if (code.size() != 2)
+        return {};
+    const QLocale::Territory territory = QLocale::codeToTerritory(code.toUpper());
+    if (territory == QLocale::AnyTerritory)
+        return {};
+    const QString name = QLocale(QLocale::AnyLanguage, territory).nativeTerritoryName();
+    return name.isEmpty() ? QLocale::territoryToString(territory) : name;
+}
 
 QString cleanStationName(const QString& name)
 {

@@ -35,11 +35,9 @@ QList<std::pair<QString, QString>> countries()
     for (int t = 1; t <= int(QLocale::LastTerritory); ++t) {
         const auto territory = QLocale::Territory(t);
         const QString code = QLocale::territoryToCode(territory);
-        const QLocale locale(QLocale::AnyLanguage, territory);
-        if (code.size() != 2 || locale.territory() != territory)
+        if (code.size() != 2 || QLocale(QLocale::AnyLanguage, territory).territory() != territory)
             continue;
-        const QString name = locale.nativeTerritoryName();
-        list.append({code, name.isEmpty() ? QLocale::territoryToString(territory) : name});
+        list.append({code, countryName(code)});
     }
     // Letters with marks sort with their base letter ("Österreich" among the O).
     const auto key = [](const QString& name) { return name.normalized(QString::NormalizationForm_D).toCaseFolded(); };

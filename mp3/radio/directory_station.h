@@ -26,6 +26,10 @@ struct DirectoryAnswer {
 // Reads the answer of a station search.
 DirectoryAnswer readDirectoryAnswer(const QByteArray& json);
 
+// A country's name as the player shows it (as the country names itself), from its two-letter
+// code; empty when the code names none.
+QString countryName(const QString& code);
+
 // A name as a station gets it: control characters and line breaks become spaces, ";"
 // becomes ",", direction controls go, spaces are trimmed.
 QString cleanStationName(const QString& name);

@@ -95,7 +95,9 @@ TEST_F(Directory, ResultsAreThePlayableStationsCleanedWithTheFocusOnTheFirst)
                                           QStringLiteral("Radio Rückwärts")}));
     const QStringList first{dialog.ergebnisse->item(0, 1)->text(), dialog.ergebnisse->item(0, 2)->text(),
                             dialog.ergebnisse->item(0, 3)->text(), dialog.ergebnisse->item(0, 4)->text()};
-    EXPECT_EQ(first, (QStringList{QStringLiteral("Germany"), QStringLiteral("MP3"), QStringLiteral("128"), QStringLiteral("912")}));
+    // The country as the filter names it; the directory's own name when it sends no code.
+    EXPECT_EQ(first, (QStringList{QStringLiteral("Deutschland"), QStringLiteral("MP3"), QStringLiteral("128"), QStringLiteral("912")}));
+    EXPECT_EQ(dialog.ergebnisse->item(1, 1)->text(), QStringLiteral("Österreich"));
     EXPECT_EQ(dialog.ergebnisse->item(2, 1)->text(), QStringLiteral("Germany"));  // its line break is gone
     // Without a resolved address the station's own one is used.
     EXPECT_EQ(dialog.results().at(1).address, QStringLiteral("http://127.0.0.1:9/zwei"));
