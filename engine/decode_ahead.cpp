@@ -11,7 +11,7 @@ constexpr std::size_t kChunkFrames = 4096;
 
 DecodeAhead::DecodeAhead(Mp3File& file, std::mutex& mutex, int outRate, std::function<void()> framesArrived)
     : file_(file), mutex_(mutex), outRate_(outRate > 0 ? outRate : 44100), framesArrived_(std::move(framesArrived)),
-      ring_(std::size_t(kAheadSeconds * outRate_))
+      ring_(std::size_t(kAheadSeconds * outRate_), std::size_t(kUnheardSeconds * outRate_))
 {
     converter_.setFormat(file_.rate(), file_.channels(), outRate_);
 }
@@ -66,6 +66,8 @@ std::size_t DecodeAhead::take(float* out, std::size_t frames, bool& exhausted)
     }
     return n;
 }
+
+std::size_t DecodeAhead::unread(std::size_t frames) { return ring_.unread(frames); }
 
 void DecodeAhead::wantMore()
 {

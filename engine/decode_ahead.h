@@ -44,6 +44,8 @@ public:
     std::size_t framesLeft() const;
     // The mixer takes up to `frames`; `exhausted`: the end of the file was taken.
     std::size_t take(float* out, std::size_t frames, bool& exhausted);
+    // Gives back up to `frames` of the frames taken last (a seek forgets them); returns how many.
+    std::size_t unread(std::size_t frames);
     // The mixer wanted more than was ready: the thread reports the next frames it hands over.
     void wantMore();
 

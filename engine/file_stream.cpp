@@ -105,10 +105,20 @@ bool FileStream::seekFrames(std::int64_t frame)
     return true;
 }
 
+// What was taken but not heard is taken again: from the frames kept, or by a seek.
 void FileStream::stopPulling(double heard)
 {
-    if (heard < position_ - 0.5)
-        seekFrames(static_cast<std::int64_t>(std::llround(heard)));
+    if (heard < position_ - 0.5) {
+        const double perFrame = double(file_->rate()) / (ahead_ ? ahead_->outRate() : file_->rate());
+        const auto back = std::size_t(std::llround((position_ - heard) / perFrame));
+        if (ahead_ && ahead_->unread(back) == back) {
+            position_ -= double(back) * perFrame;
+            if (state == State::Draining)
+                state = State::Playing;
+        } else {
+            seekFrames(static_cast<std::int64_t>(std::llround(heard)));
+        }
+    }
     clock.reset(position_);
 }
 
