@@ -22,10 +22,11 @@ struct Engine {
     Output output;
     Mixer mixer{reaper};
     std::atomic<bool> initialized{false};
-    std::atomic<int> volume{100};
     std::mutex notifyMutex;      // guards the connection notification; held while it runs
     OUTPUTPROC notify = nullptr;
     void* notifyUser = nullptr;
+    std::atomic<int> volume{100};        // the output volume heard now
+    EngineClock::time_point splice{};    // with the output's loop locked: when the change is heard
 };
 
 Engine& engine()
@@ -66,24 +67,28 @@ Result failWith(int code, Result result)
 
 bool playing(const Channel& c) { return c.state == Channel::State::Playing || c.state == Channel::State::Draining; }
 
-// Stops pulling the channel into the mix; it keeps the position last heard.
+// Stops pulling the channel into the mix; it keeps the position heard once the change has
+// faded it out.
 void halt(Channel& c, Channel::State to)
 {
     if (playing(c))
-        c.stopPulling(c.clock.heard(EngineClock::now()));
+        c.stopPulling(c.clock.heard(engine().splice + std::chrono::milliseconds(Output::kFadeMs)));
     c.state = to;
     c.joinHeard = {};
 }
 
-// Every sounding channel goes back to what was heard (a file's decoder seeks there, so it goes
-// on without a gap or a skip); a follower not heard yet waits at its start again. True when
+// With the output's loop locked: the moment the change is heard.
+void beginChange(Output::Change& change) { engine().splice = change.splice(); }
+
+// Every sounding channel goes back to what it will have played at `at` (it takes again what it
+// had given for later); a follower not heard by then waits at its start again. True when
 // something still sounds.
-bool rewindToHeard()
+bool rewindTo(EngineClock::time_point at)
 {
-    const auto now = EngineClock::now();
+    engine().mixer.rewindGain(at);
     bool any = false;
     handleTable().forEachSounding([&](Channel& c) {
-        if (c.joinHeard > now) {
+        if (c.joinHeard > at) {
             // Its predecessor goes back to what was heard and reaches the joint anew.
             c.stopPulling(0);
             c.state = Channel::State::Stopped;
@@ -91,14 +96,21 @@ bool rewindToHeard()
             return;
         }
         any = true;
-        c.stopPulling(c.clock.heard(now));
+        c.stopPulling(c.clock.heard(at));
     });
     return any;
 }
 
-// After a change of what is heard, with the output's loop locked: the server drops what it
-// holds, what sounds goes back to what was heard, and the output runs or rests.
-void retune(Output::Change& change) { change.apply(rewindToHeard()); }
+// After a change of what is heard, with the output's loop locked: what sounds goes back to
+// what it will have played when the change is heard (the splice), the mix is written anew from
+// there, at `gain` when one is given, and the output runs or rests.
+void retune(Output::Change& change, float gain = -1)
+{
+    const bool any = rewindTo(engine().splice);
+    if (gain >= 0)
+        engine().mixer.setGain(gain);
+    change.apply(any);
+}
 
 // The output lost its server (nothing mixes meanwhile) or has it again: what plays holds
 // where it was heard and goes on from there once the server is back.
@@ -107,10 +119,12 @@ void connectionChanged(Engine& e, bool connected)
     {
         // In step with the calls that change what plays (the output's mutex; no loop while lost).
         Output::Change change(e.output);
-        if (connected)
+        if (connected) {
+            beginChange(change);
             retune(change);
-        else
-            rewindToHeard();
+        } else {
+            rewindTo(EngineClock::now());
+        }
     }
     std::lock_guard lock(e.notifyMutex);
     if (e.notify)
@@ -143,6 +157,7 @@ bool changePlay(std::uint32_t handle, Op op)
         return withChannel(handle, false, [&](Channel& c) { return op(c, heardChanged); });
     }
     Output::Change change(engine().output);
+    beginChange(change);
     bool heardChanged = false;
     const bool ok = withChannel(handle, false, [&](Channel& c) { return op(c, heardChanged); });
     if (heardChanged)
@@ -162,12 +177,13 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
         return setError(e.output.connected() ? BASS_OK : BASS_ERROR_NOSERVER) == BASS_OK;  // still waiting for a server
     int rate = freq >= 8000 && freq <= 192000 ? int(freq) : 44100;
     e.reaper.start();
-    auto fill = [&e](std::int16_t* out, std::size_t frames, double latency) {
-        return e.mixer.fill(out, frames, latency, e.output.rate());
+    auto fill = [&e](std::int16_t* out, std::size_t frames, EngineClock::time_point firstHeard) {
+        return e.mixer.fill(out, frames, firstHeard, e.output.rate());
     };
+    e.mixer.setGain(float(e.volume) / 100.0f);
     auto heard = [&e](const Output::Mark& mark) { markHeard(e, mark); };
     auto connection = [&e](bool connected) { connectionChanged(e, connected); };
-    const bool ok = e.output.open(rate, fill, heard, connection, float(e.volume) / 100.0f);  // sets the cause of a failure
+    const bool ok = e.output.open(rate, fill, heard, connection);  // sets the cause of a failure
     e.initialized = e.output.isOpen();
     if (ok)
         setError(BASS_OK);
@@ -193,6 +209,7 @@ bool BASS_Stop()
         return failWith(BASS_ERROR_INIT, false);
     setError(BASS_OK);
     Output::Change change(engine().output);
+    beginChange(change);
     handleTable().forEach([](Channel& c) {
         std::lock_guard lock(c.mutex);
         if (playing(c))
@@ -230,8 +247,14 @@ bool BASS_SetVolume(int volume)
     if (volume < 0 || volume > 100)
         return failWith(BASS_ERROR_ILLPARAM, false);
     setError(BASS_OK);
+    // Applied on the samples from the splice on, faded from the old volume over what was mixed.
+    Output::Change change(e.output);
+    const float gain = float(volume) / 100.0f;
+    if (volume == e.volume && e.mixer.gainAhead() == gain)
+        return true;
+    beginChange(change);
     e.volume = volume;
-    e.output.setVolume(float(volume) / 100.0f);
+    retune(change, gain);
     return true;
 }
 

@@ -92,9 +92,13 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 //   is told of each loss (false) and each new connection (true), also the first one after a
 //   failed BASS_Init, on the engine's own thread with no lock held; once
 //   BASS_SetOutputNotify has returned, the previous `proc` is not called any more.
-// - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude);
-//   it lasts across BASS_Free and BASS_Init. BASS_GetVolume is BASS_VOLUME_UNKNOWN while the
-//   output is not connected.
+// - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude),
+//   applied to the samples and heard within about 15 ms; it lasts across BASS_Free and
+//   BASS_Init. The server stream's own volume is left to the desktop. BASS_GetVolume is
+//   BASS_VOLUME_UNKNOWN while the output is not connected.
+// - Every change of what plays (play, pause, stop, a seek, a volume change, a stream freed)
+//   is heard a few milliseconds after the call and fades over 5 ms instead of stepping; a
+//   paused channel goes on at the first frame it did not play.
 // - BASS_ChannelGetData (decoding streams only) returns the bytes delivered, 0 at the end.
 // - BASS_ChannelGetLevel: 0 while the channel does not play; it is the channel's own level,
 //   before the output volume.
@@ -112,7 +116,8 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 //   only what it had buffered.
 // - BASS_ChannelSetNext: `next`, a played file stream that does not play yet, follows
 //   `handle` without a gap: its first frame is mixed right after the last frame of `handle`,
-//   and when that frame is heard the output volume becomes `volume` (0..100; -1 keeps it).
+//   and the output volume becomes `volume` (0..100; -1 keeps it) on the samples from that
+//   frame on, within a millisecond; BASS_GetVolume gives it once that frame is heard.
 //   `next` 0 takes the follower away. What happens to the follower before the joint is heard
 //   (freed, replaced, its predecessor paused or moved) leaves it where it was: not playing, at
 //   its start. A follower that is not ready when the joint is mixed holds the output back.

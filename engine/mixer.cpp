@@ -22,9 +22,9 @@ bool canFollow(const Channel& next, std::uint32_t from)
 }
 }  // namespace
 
-Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, double latency, int rate)
+Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, EngineClock::time_point firstHeard, int rate)
 {
-    jointCount_ = markCount_ = 0;
+    jointCount_ = markCount_ = stepCount_ = 0;
     bool playing = false;
     handleTable().forEachSounding([&](Channel& channel) {
         playing = true;
@@ -47,15 +47,52 @@ Mixer::Result Mixer::fill(std::int16_t* out, std::size_t frames, double latency,
         mix_.resize(frames * 2);
     std::fill_n(mix_.begin(), frames * 2, 0.0f);
     handleTable().forEachSounding([&](Channel& channel) {
-        if (mixChannel(channel, 0, frames, latency, rate))
+        if (mixChannel(channel, 0, frames, firstHeard, rate))
             end(channel);
     });
-    startFollowers(frames, latency, rate);
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-        float v = std::clamp(mix_[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f;
-        out[i] = static_cast<std::int16_t>(v + (v >= 0 ? 0.5f : -0.5f));
-    }
+    startFollowers(frames, firstHeard, rate);
+    applyGain(out, frames, rate);
     return {frames, true, marks_.data(), markCount_};
+}
+
+void Mixer::applyGain(std::int16_t* out, std::size_t frames, int rate)
+{
+    std::sort(steps_.begin(), steps_.begin() + stepCount_, [](const GainStep& a, const GainStep& b) { return a.frame < b.frame; });
+    const auto ramp = std::max<std::size_t>(1, std::size_t(kJointRampSeconds * rate));
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (; next < stepCount_ && steps_[next].frame <= i; ++next) {
+            rampTo_ = steps_[next].to;
+            rampLeft_ = ramp;
+            rampStep_ = (rampTo_ - gain_) / float(ramp);
+        }
+        if (rampLeft_ > 0) {
+            gain_ = --rampLeft_ == 0 ? rampTo_ : gain_ + rampStep_;
+        }
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float v = std::clamp(mix_[2 * i + c] * gain_, -1.0f, 32767.0f / 32768.0f) * 32768.0f;
+            out[2 * i + c] = static_cast<std::int16_t>(std::nearbyint(v));
+        }
+    }
+}
+
+void Mixer::setGain(float gain)
+{
+    gain_ = rampTo_ = std::clamp(gain, 0.0f, 1.0f);
+    rampLeft_ = 0;
+    changeCount_ = 0;
+}
+
+void Mixer::rewindGain(EngineClock::time_point when)
+{
+    for (std::size_t i = 0; i < changeCount_; ++i) {
+        if (changes_[i].at >= when) {
+            gain_ = rampTo_ = changes_[i].before;
+            rampLeft_ = 0;
+            changeCount_ = i;
+            return;
+        }
+    }
 }
 
 std::size_t Mixer::limitToFollowers(std::size_t frames)
@@ -83,9 +120,8 @@ std::size_t Mixer::limitToFollowers(std::size_t frames)
     return frames;
 }
 
-void Mixer::startFollowers(std::size_t frames, double latency, int rate)
+void Mixer::startFollowers(std::size_t frames, EngineClock::time_point firstHeard, int rate)
 {
-    const auto now = EngineClock::now();
     for (std::size_t i = 0; i < jointCount_; ++i) {
         const Joint& joint = joints_[i];
         if (!joint.next || joint.left > frames)
@@ -96,12 +132,20 @@ void Mixer::startFollowers(std::size_t frames, double latency, int rate)
         std::lock_guard lock(next->mutex);
         if (!canFollow(*next, joint.from))
             continue;
-        const double at = latency + double(joint.left) / rate;
+        const auto at = firstHeard + seconds(double(joint.left) / rate);
         next->clock.reset(next->renderedPosition());
         next->state = Channel::State::Playing;
-        next->joinHeard = now + seconds(at);
+        next->joinHeard = at;
         if (mixChannel(*next, joint.left, frames - joint.left, at, rate))
             end(*next);
+        if (joint.volume >= 0 && stepCount_ < steps_.size()) {
+            steps_[stepCount_++] = GainStep{joint.left, float(joint.volume) / 100.0f};
+            if (changeCount_ == changes_.size()) {
+                std::move(changes_.begin() + 1, changes_.end(), changes_.begin());
+                --changeCount_;
+            }
+            changes_[changeCount_++] = GainChange{at, gain_};
+        }
         // The predecessor's end was marked as it was mixed; the new volume counts from there.
         auto mark = std::find_if(marks_.begin(), marks_.begin() + markCount_,
                                  [&](const Output::Mark& m) { return m.tag == joint.from; });
@@ -125,7 +169,7 @@ void Mixer::addMark(std::size_t frame, std::uint32_t tag, int volume)
         marks_[markCount_++] = Output::Mark{frame, tag, volume};
 }
 
-bool Mixer::mixChannel(Channel& channel, std::size_t offset, std::size_t frames, double latency, int rate)
+bool Mixer::mixChannel(Channel& channel, std::size_t offset, std::size_t frames, EngineClock::time_point at, int rate)
 {
     const auto now = EngineClock::now();
     if (channel.state == Channel::State::Playing && frames > 0) {
@@ -144,10 +188,10 @@ bool Mixer::mixChannel(Channel& channel, std::size_t offset, std::size_t frames,
                 mix[2 * i] += one_[2 * i];
                 mix[2 * i + 1] += one_[2 * i + 1];
             }
-            channel.meter.add(now + seconds(latency + double(end) / rate), double(end - start) / rate, left, right);
+            channel.meter.add(at + seconds(double(end) / rate), double(end - start) / rate, left, right);
         }
         if (n > 0)
-            channel.clock.wrote(channel.renderedPosition(), now, latency + double(n) / rate, channel.rate());
+            channel.clock.wrote(channel.renderedPosition(), at + seconds(double(n) / rate), channel.rate());
         if (exhausted) {
             channel.state = Channel::State::Draining;
             addMark(offset + n, channel.handle, -1);

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 namespace {
-pa_cvolume stereoVolume(const PulseLibrary& pulse, float gain)
+Output::Clock::duration seconds(double s)
 {
-    pa_cvolume volume;
-    pulse.cvolume_set(&volume, 2, pulse.sw_volume_from_linear(std::clamp(double(gain), 0.0, 1.0)));
-    return volume;
+    return std::chrono::duration_cast<Output::Clock::duration>(std::chrono::duration<double>(s));
+}
+
+std::int16_t blend(std::int16_t from, std::int16_t to, float toShare)
+{
+    const float v = float(from) + (float(to) - float(from)) * toShare;
+    return static_cast<std::int16_t>(std::nearbyint(std::clamp(v, -32768.0f, 32767.0f)));
 }
 
 // A failure of the connection to the sound server: its cause as the error code, the server's
@@ -25,7 +30,7 @@ bool refused(const PulseLibrary& pulse, pa_context* context, int code, const cha
 }
 }  // namespace
 
-bool Output::open(int rate, Fill fill, Heard heard, Connection connection, float gain)
+bool Output::open(int rate, Fill fill, Heard heard, Connection connection)
 {
     close();
     pulse_ = pulseLibrary();
@@ -37,9 +42,10 @@ bool Output::open(int rate, Fill fill, Heard heard, Connection connection, float
     fill_ = std::move(fill);
     heard_ = std::move(heard);
     connection_ = std::move(connection);
-    gain_ = gain;
     const char* server = std::getenv("PULSE_SERVER");
     server_ = server ? server : "";
+    held_.assign(std::size_t(kHeldMs) * std::size_t(rate_) / 1000 * 2, 0);
+    silence_.assign(held_.size(), 0);
     const bool ok = connect();
     {
         std::lock_guard lock(healMutex_);
@@ -79,7 +85,7 @@ bool Output::connect()
     }
     pulse_->threaded_mainloop_lock(loop_);
     const bool ok = (waitReady(false) || refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect")) &&
-                    (connectStream(gain_) || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
+                    (connectStream() || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
     if (ok)
         watchConnection();
     pulse_->threaded_mainloop_unlock(loop_);
@@ -151,7 +157,7 @@ bool Output::reconnect(std::unique_lock<std::mutex>& lock)
 }
 
 // With the loop locked.
-bool Output::connectStream(float gain)
+bool Output::connectStream()
 {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
     stream_ = pulse_->stream_new(context_, "mp3", &sampleFormat, nullptr);
@@ -167,9 +173,10 @@ bool Output::connectStream(float gain)
     attr.fragsize = std::uint32_t(-1);
     pulse_->stream_set_write_callback(stream_, onWrite, this);
     corked_ = true;
-    const pa_cvolume volume = stereoVolume(*pulse_, gain);
+    written_ = content_ = serverIndex_ = 0;
+    fadeIn_ = spliced_ = false;
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-    return pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) == 0 && waitReady(true);
+    return pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0 && waitReady(true);
 }
 
 // Called with the main loop locked. State changes and a deadline timer on the loop's thread
@@ -247,6 +254,10 @@ void Output::disconnect()
             pulse_->threaded_mainloop_get_api(loop_)->time_free(markEvent_);
             markEvent_ = nullptr;
         }
+        if (restEvent_) {
+            pulse_->threaded_mainloop_get_api(loop_)->time_free(restEvent_);
+            restEvent_ = nullptr;
+        }
         markCount_ = 0;
         if (stream_) {
             pulse_->stream_set_state_callback(stream_, nullptr, nullptr);
@@ -273,34 +284,24 @@ void Output::disconnect()
     owed_ = false;
 }
 
-void Output::setVolume(float gain)
-{
-    gain_ = gain;
-    std::lock_guard lock(mutex_);
-    if (!ready_)
-        return;
-    pulse_->threaded_mainloop_lock(loop_);
-    applyVolume(gain);
-    pulse_->threaded_mainloop_unlock(loop_);
-}
-
-// With the loop locked.
-void Output::applyVolume(float gain)
-{
-    const pa_cvolume volume = stereoVolume(*pulse_, gain);
-    if (pa_operation* op = pulse_->context_set_sink_input_volume(context_, pulse_->stream_get_index(stream_), &volume, nullptr, nullptr))
-        pulse_->operation_unref(op);
-}
-
-void Output::addMarks(const Mixed& mixed, double latency)
+void Output::addMarks(const Mixed& mixed, std::int64_t at)
 {
     const pa_usec_t now = pulse_->rtclock_now();
+    const auto clockNow = Clock::now();
     for (std::size_t i = 0; i < mixed.markCount && markCount_ < marks_.size(); ++i) {
-        const double seconds = latency + double(mixed.marks[i].frame) / rate_;
-        marks_[markCount_++] = PendingMark{now + pa_usec_t(seconds * 1e6), mixed.marks[i]};
+        const std::int64_t frame = at + std::int64_t(mixed.marks[i].frame);
+        const double ahead = std::max(0.0, std::chrono::duration<double>(heardAt(frame) - clockNow).count());
+        marks_[markCount_++] = PendingMark{now + pa_usec_t(ahead * 1e6), frame, mixed.marks[i]};
     }
     if (mixed.markCount > 0)
         armMarks();
+}
+
+void Output::dropMarksFrom(std::int64_t frame)
+{
+    const auto end = std::remove_if(marks_.begin(), marks_.begin() + markCount_, [&](const PendingMark& m) { return m.frame >= frame; });
+    markCount_ = std::size_t(end - marks_.begin());
+    armMarks();
 }
 
 // The loop's timer wakes at the earliest pending mark; no timer while none is pending.
@@ -326,8 +327,6 @@ void Output::onMark(pa_mainloop_api*, pa_time_event*, const struct timeval*, voi
             out->marks_[kept++] = pending;
             continue;
         }
-        if (pending.mark.volume >= 0)
-            out->applyVolume(float(pending.mark.volume) / 100.0f);
         if (out->heard_)
             out->heard_(pending.mark);
     }
@@ -360,17 +359,40 @@ Output::Change::~Change()
         output_.pulse_->threaded_mainloop_unlock(output_.loop_);
 }
 
+Output::Clock::time_point Output::Change::splice()
+{
+    if (!locked_ || output_.corked_ || output_.startEvent_)
+        return Clock::now();
+    if (splice_ < 0)
+        splice_ = output_.spliceFrame();
+    return output_.heardAt(splice_);
+}
+
 void Output::Change::apply(bool playing)
 {
     if (!locked_)
         return;
-    output_.flush();
-    const bool starting = playing && output_.corked_;
-    output_.setCorked(!playing);
-    if (starting)
-        output_.startSoon();
-    else if (playing && !output_.startEvent_)
-        output_.write(output_.pulse_->stream_writable_size(output_.stream_));
+    Output& out = output_;
+    if (out.restEvent_) {
+        out.pulse_->threaded_mainloop_get_api(out.loop_)->time_free(out.restEvent_);
+        out.restEvent_ = nullptr;
+    }
+    if (out.corked_) {
+        if (playing) {
+            out.flush();
+            out.setCorked(false);
+            out.fadeIn_ = true;
+            out.startSoon();
+        }
+        return;
+    }
+    if (out.startEvent_)
+        return;  // the start mixes what plays when it writes
+    const std::int64_t from = splice_ >= 0 ? splice_ : out.spliceFrame();
+    out.content_ = from;
+    out.spliced_ = true;
+    out.dropMarksFrom(from);
+    out.write(out.pulse_->stream_writable_size(out.stream_));
 }
 
 // The first write after a rest waits a moment, so that channels started together (one call
@@ -397,27 +419,19 @@ void Output::startSoon()
 
 void Output::writeLeadIn()
 {
-    const std::size_t bytes = std::size_t(kLeadInMs) * std::size_t(rate_) / 1000 * 4;
-    void* data = nullptr;
-    std::size_t size = bytes;
-    if (pulse_->stream_begin_write(stream_, &data, &size) < 0 || !data || size < bytes) {
-        if (data)
-            pulse_->stream_cancel_write(stream_);
-        return;
-    }
-    std::memset(data, 0, bytes);
-    const double latency = latencySeconds();
-    if (pulse_->stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-        return;
-    heardEnd_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                       std::chrono::duration<double>(latency + kLeadInMs / 1000.0));
+    heardEnd_ = std::max(heardEnd_, Clock::now());
+    const std::size_t frames = std::min(std::size_t(kLeadInMs) * std::size_t(rate_) / 1000, silence_.size() / 2);
+    if (send(silence_.data(), frames, written_))
+        content_ = written_;
 }
 
 void Output::flush()
 {
     if (pa_operation* op = pulse_->stream_flush(stream_, nullptr, nullptr))
         pulse_->operation_unref(op);
-    heardEnd_ = std::chrono::steady_clock::now();
+    written_ = content_ = serverIndex_ = 0;
+    heardEnd_ = Clock::now();
+    fadeIn_ = spliced_ = false;
     markCount_ = 0;
     armMarks();
 }
@@ -433,45 +447,148 @@ void Output::setCorked(bool corked)
     corked_ = corked;
 }
 
-// Seconds until a frame written now is heard: the server plays what it holds at the output
-// rate from the moment it has it (the stream runs only while something plays, and a flush
-// empties it). Counted here rather than asked of the server, whose figures lag behind a cork
-// or a flush.
-double Output::latencySeconds() const
+// The first frame a change may write: a moment ahead of what is heard now, counted from the
+// frames written and when the last of them is heard (the server plays at the output rate from
+// the moment it has them; its own figures lag behind a cork or a flush).
+std::int64_t Output::spliceFrame() const
 {
-    return std::max(0.0, std::chrono::duration<double>(heardEnd_ - std::chrono::steady_clock::now()).count());
+    const double unheard = std::max(0.0, std::chrono::duration<double>(heardEnd_ - Clock::now()).count()) * rate_;
+    const auto ahead = std::int64_t(std::ceil(double(written_) - unheard + double(kSpliceMs) * rate_ / 1000.0));
+    return std::clamp<std::int64_t>(ahead, 0, written_);
 }
 
-// With the loop locked: mixes and writes up to `bytes`, less when the mixer has less ready
-// (then owed_ asks for a kick), nothing when nothing plays (then the stream rests).
+Output::Clock::time_point Output::heardAt(std::int64_t frame) const
+{
+    return heardEnd_ - seconds(double(written_ - frame) / rate_);
+}
+
+bool Output::send(const std::int16_t* data, std::size_t frames, std::int64_t at)
+{
+    const auto offset = std::int64_t(at - serverIndex_) * 4;
+    if (frames == 0 || pulse_->stream_write(stream_, data, frames * 4, nullptr, offset, PA_SEEK_RELATIVE) < 0)
+        return false;
+    const std::size_t kept = held_.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::size_t slot = std::size_t(at + std::int64_t(i)) % kept;
+        held_[2 * slot] = data[2 * i];
+        held_[2 * slot + 1] = data[2 * i + 1];
+    }
+    serverIndex_ = at + std::int64_t(frames);
+    if (serverIndex_ > written_) {
+        heardEnd_ += seconds(double(serverIndex_ - written_) / rate_);
+        written_ = serverIndex_;
+    }
+    return true;
+}
+
+void Output::fadeFromHeld(std::int16_t* out, std::size_t frames, std::size_t mixed, std::int64_t at) const
+{
+    const std::size_t fade = std::size_t(kFadeMs) * std::size_t(rate_) / 1000;
+    const bool fromRest = fadeIn_;
+    // The mix goes on where it ended (over silence or frames no longer wanted), or after what
+    // was written: nothing to fade from.
+    const bool fresh = spliced_ || at > content_;
+    if (!fromRest && (!fresh || at >= written_))
+        return;
+    const std::size_t n = std::min({fade, mixed, frames, fromRest ? mixed : std::size_t(written_ - at)});
+    const std::size_t kept = held_.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float share = float(i + 1) / float(fade + 1);
+        const std::size_t slot = std::size_t(at + std::int64_t(i)) % kept;
+        for (int c = 0; c < 2; ++c) {
+            const std::int16_t before = fromRest ? std::int16_t(0) : held_[2 * slot + c];
+            out[2 * i + c] = blend(before, out[2 * i + c], share);
+        }
+    }
+}
+
+// What is written after content_ no longer plays: silence goes over it, up to the end of what
+// was written. Right at a splice what was there fades out first.
+void Output::coverStale()
+{
+    if (content_ >= written_)
+        return;
+    const std::size_t fade = std::size_t(kFadeMs) * std::size_t(rate_) / 1000;
+    const std::size_t kept = held_.size() / 2;
+    const std::size_t stale = std::min(std::size_t(written_ - content_), kept);
+    std::size_t done = 0;
+    while (done < stale) {
+        // silence_ is as long as held_: one piece of fade-out and silence at most.
+        const std::size_t n = stale - done;
+        std::fill_n(silence_.begin(), n * 2, std::int16_t{0});
+        for (std::size_t i = done; spliced_ && i < std::min(fade, stale); ++i) {
+            const float share = float(i + 1) / float(fade + 1);
+            const std::size_t slot = std::size_t(content_ + std::int64_t(i)) % kept;
+            for (int c = 0; c < 2; ++c)
+                silence_[2 * (i - done) + c] = blend(held_[2 * slot + c], 0, share);
+        }
+        if (!send(silence_.data(), n, content_ + std::int64_t(done)))
+            break;
+        done += n;
+    }
+    std::fill(silence_.begin(), silence_.end(), std::int16_t{0});
+}
+
+// Nothing plays: the stream rests (corked, emptied) once what fades out has been heard.
+void Output::restWhenHeard()
+{
+    const std::size_t fade = std::size_t(kFadeMs) * std::size_t(rate_) / 1000;
+    const std::int64_t last = std::min(written_, content_ + std::int64_t(fade));
+    const auto wait = std::max(0.0, std::chrono::duration<double>(heardAt(last) - Clock::now()).count());
+    const pa_usec_t at = pulse_->rtclock_now() + pa_usec_t(wait * 1e6) + 2 * PA_USEC_PER_MSEC;
+    if (restEvent_)
+        pulse_->context_rttime_restart(context_, restEvent_, at);
+    else
+        restEvent_ = pulse_->context_rttime_new(context_, at, onRest, this);
+    if (!restEvent_)
+        setCorked(true);
+}
+
+void Output::onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+{
+    auto* out = static_cast<Output*>(self);
+    api->time_free(event);
+    out->restEvent_ = nullptr;
+    out->setCorked(true);
+}
+
+// With the loop locked: mixes and writes up to `bytes` past what is written (and over what
+// no longer plays after content_), less when the mixer has less ready (then owed_ asks for a
+// kick); when nothing plays, what was written fades out and the stream rests.
 void Output::write(std::size_t bytes)
 {
     owed_ = false;
-    while (bytes >= 4) {
+    heardEnd_ = std::max(heardEnd_, Clock::now());  // after running dry, what comes is heard from now
+    std::int64_t at = std::max(content_, spliceFrame());
+    std::size_t wanted = bytes / 4 + std::size_t(written_ - at);
+    while (wanted > 0) {
         void* data = nullptr;
-        std::size_t size = bytes;
+        std::size_t size = wanted * 4;
         if (pulse_->stream_begin_write(stream_, &data, &size) < 0 || !data || size < 4)
             return;
-        size -= size % 4;
-        const double latency = latencySeconds();
-        const Mixed mixed = fill_(static_cast<std::int16_t*>(data), size / 4, latency);
+        const std::size_t frames = std::min(wanted, size / 4);
+        auto* out = static_cast<std::int16_t*>(data);
+        const Mixed mixed = fill_(out, frames, heardAt(at));
         if (mixed.frames == 0) {
             pulse_->stream_cancel_write(stream_);
+            content_ = at;
+            coverStale();
             if (mixed.playing)
                 owed_ = true;
             else
-                setCorked(true);
+                restWhenHeard();
             return;
         }
-        const std::size_t written = mixed.frames * 4;
-        if (pulse_->stream_write(stream_, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        fadeFromHeld(out, frames, mixed.frames, at);
+        fadeIn_ = spliced_ = false;
+        if (!send(out, mixed.frames, at))
             return;
-        addMarks(mixed, latency);
-        heardEnd_ = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(latency + double(mixed.frames) / rate_));
-        bytes -= std::min(bytes, written);
-        if (written < size) {
+        addMarks(mixed, at);
+        at += std::int64_t(mixed.frames);
+        content_ = at;
+        wanted -= std::min(wanted, mixed.frames);
+        if (mixed.frames < frames) {
+            coverStale();
             owed_ = true;
             return;
         }

@@ -1,9 +1,11 @@
 // The one playback stream of the player on the sound server (libpulse, threaded main loop):
 // 16-bit stereo, half a second of buffer refilled a quarter of a second at a time. The server
 // asks for data on the main loop's thread, where `Fill` mixes it. What plays changes at once
-// although so much is buffered: a change drops what the server holds (flush) and mixes anew;
-// with nothing playing the stream is corked and empty, so an idle player costs the server and
-// itself nothing. The volume is the stream's own at the server, heard at once.
+// although so much is buffered: a change writes over what the server holds, from a frame a
+// moment ahead of what is heard (the splice), and fades from what was there to the new mix
+// over a few milliseconds, so that nothing clicks. With nothing playing the stream is corked
+// and empty, so an idle player costs the server and itself nothing. The stream's volume at the
+// server is left to the desktop: every gain is applied to the samples.
 // A lost server (killed, restarted) is noticed at once and connected again in the background,
 // after a delay that grows from a quarter of a second to a few seconds; a start without a
 // server waits for one the same way.
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct PulseLibrary;
 struct pa_threaded_mainloop;
@@ -41,10 +44,10 @@ public:
         const Mark* marks = nullptr;
         std::size_t markCount = 0;
     };
-    // Mixes up to `frames` interleaved stereo frames; `latency`: seconds until the first of
-    // them is heard.
-    using Fill = std::function<Mixed(std::int16_t* out, std::size_t frames, double latency)>;
-    // A mark is heard (its volume is applied then); on the main loop's thread, loop locked.
+    using Clock = std::chrono::steady_clock;
+    // Mixes up to `frames` interleaved stereo frames; `firstHeard`: when the first is heard.
+    using Fill = std::function<Mixed(std::int16_t* out, std::size_t frames, Clock::time_point firstHeard)>;
+    // A mark is heard; on the main loop's thread, loop locked.
     using Heard = std::function<void(const Mark& mark)>;
     // The connection to the server was lost (false) or is made again (true); on the output's
     // own thread, no lock held. While lost nothing mixes.
@@ -58,21 +61,22 @@ public:
     static constexpr int kStartMs = 40;  // buffered before the server starts playing
     static constexpr int kGatherMs = 15; // a start waits this long for channels started with it
     static constexpr int kLeadInMs = 10; // silence ahead of a start: the server may skip a start's first frames
+    static constexpr int kSpliceMs = 8;  // a change is written this far ahead of what is heard
+    static constexpr int kFadeMs = 5;    // a change fades from what was written to the new mix
+    static constexpr int kHeldMs = 1000; // what was written is kept this long, to fade from
     static constexpr std::size_t kMaxMarks = 8;
 
     ~Output() { close(); }
     // Connects to the sound server (no autospawn, bounded wait) and makes the stream, corked
-    // until something plays. `gain`: the linear volume. False when no server answered now;
-    // the output then keeps trying in the background as long as it is open().
-    bool open(int rate, Fill fill, Heard heard, Connection connection, float gain);
+    // until something plays. False when no server answered now; the output then keeps trying
+    // in the background as long as it is open().
+    bool open(int rate, Fill fill, Heard heard, Connection connection);
     void close();
     // Open, whether connected or waiting for the server.
     bool isOpen() const { return healer_.joinable(); }
     bool connected() const;
     int rate() const { return rate_; }
 
-    // Linear gain of the stream at the server; any thread.
-    void setVolume(float gain);
     // Writes what the server asked for and the mixer could not give then; any thread, no
     // engine lock held.
     void kick();
@@ -85,14 +89,19 @@ public:
         ~Change();
         Change(const Change&) = delete;
         Change& operator=(const Change&) = delete;
-        // What was mixed before no longer holds: the server drops what it has not played.
-        // `playing`: something plays after the change (the stream runs), or nothing (it rests).
+        // When the change is heard: what was mixed for later no longer holds. Channels go back
+        // to what they will have played by then and are mixed anew from there.
+        Clock::time_point splice();
+        // What was mixed before no longer holds: the mix is written anew from the splice on,
+        // faded in over what was there. `playing`: something plays after the change (the
+        // stream runs), or nothing (it fades out and rests).
         void apply(bool playing);
 
     private:
         Output& output_;
         std::unique_lock<std::mutex> guard_;
         bool locked_ = false;
+        std::int64_t splice_ = -1;  // the frame splice() chose
     };
 
 private:
@@ -108,19 +117,27 @@ private:
     void watchConnection();
     static void onConnectionState(void* self, bool good);
     bool waitReady(bool stream);
-    bool connectStream(float gain);
-    double latencySeconds() const;
+    bool connectStream();
     // With the loop locked.
+    std::int64_t spliceFrame() const;
+    Clock::time_point heardAt(std::int64_t frame) const;
     void write(std::size_t bytes);
+    // Writes `frames` of `data` at `at` (at most written_), over what is there from `at` on.
+    bool send(const std::int16_t* data, std::size_t frames, std::int64_t at);
+    // The first frames mixed at `at` fade in from what was written there before.
+    void fadeFromHeld(std::int16_t* out, std::size_t frames, std::size_t mixed, std::int64_t at) const;
+    void coverStale();
+    void restWhenHeard();
     void flush();
     void setCorked(bool corked);
     void startSoon();
     void writeLeadIn();
-    void applyVolume(float gain);
-    // Marks of a write, heard `latency` seconds after now.
-    void addMarks(const Mixed& mixed, double latency);
+    // Marks of a write that starts at frame `at`.
+    void addMarks(const Mixed& mixed, std::int64_t at);
+    void dropMarksFrom(std::int64_t frame);
     void armMarks();
     static void onMark(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void onRest(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     mutable std::mutex mutex_;  // guards ready_: the output's existence for kicks, changes and volume
     bool ready_ = false;
@@ -132,7 +149,6 @@ private:
     Fill fill_;
     Heard heard_;
     Connection connection_;
-    std::atomic<float> gain_{1.0f};
     std::string server_;  // the server's address as the environment names it; empty: libpulse's default
 
     std::thread healer_;
@@ -144,10 +160,22 @@ private:
     // With the loop locked.
     bool corked_ = true;
     pa_time_event* startEvent_ = nullptr;
-    std::chrono::steady_clock::time_point heardEnd_{};  // when the last written frame is heard
-    bool owed_ = false;                                   // the server asked for more than was written
+    pa_time_event* restEvent_ = nullptr;  // nothing plays: the stream rests once the fade-out is heard
+    // Frames count from the last flush. [content_, written_) was written but is no longer what
+    // should play (a change came after it, or it is the silence after a fade-out): the next
+    // write goes over it from content_ (or from the splice, when that is later).
+    std::int64_t written_ = 0;
+    std::int64_t content_ = 0;
+    Clock::time_point heardEnd_{};        // when frame written_ is heard
+    std::vector<std::int16_t> held_;      // the frames written last, at frame % kept frames
+    bool fadeIn_ = false;                 // the next mixed frames start from rest
+    bool spliced_ = false;                // content_ is a splice: the next mix fades in over what is there
+    bool owed_ = false;                   // the server asked for more than was written
+    std::vector<std::int16_t> silence_;  // as long as held_: what goes over frames no longer wanted
+    std::int64_t serverIndex_ = 0;        // where the server's write index is
     struct PendingMark {
-        std::uint64_t at;  // the loop's clock, microseconds
+        std::uint64_t at;     // the loop's clock, microseconds
+        std::int64_t frame;   // where it was written
         Mark mark;
     };
     std::array<PendingMark, kMaxMarks> marks_{};  // written, not yet heard; a flush drops them

@@ -22,29 +22,28 @@ public:
     void reset(double position)
     {
         floor_ = written_ = position;
-        latency_ = 0;
-        writeTime_ = EngineClock::now();
+        end_ = EngineClock::time_point{};
     }
-    // The mixer has written the channel up to `position`; its last sample is heard `latency`
-    // seconds after `when`. unitsPerSecond: the channel's source rate.
-    void wrote(double position, EngineClock::time_point when, double latency, double unitsPerSecond)
+    // The mixer has written the channel up to `position`, whose last sample is heard at `end`.
+    // unitsPerSecond: the channel's source rate.
+    void wrote(double position, EngineClock::time_point end, double unitsPerSecond)
     {
         written_ = position;
-        writeTime_ = when;
-        latency_ = std::max(0.0, latency);
+        end_ = end;
         rate_ = unitsPerSecond;
     }
-    double heard(EngineClock::time_point now) const
+    // Heard by `when` (now, or a moment to come).
+    double heard(EngineClock::time_point when) const
     {
-        double pending = std::max(0.0, latency_ - secondsBetween(writeTime_, now));
+        double pending = std::max(0.0, secondsBetween(when, end_));
         return std::clamp(written_ - pending * rate_, floor_, std::max(floor_, written_));
     }
     // Everything written has been heard.
-    bool drained(EngineClock::time_point now) const { return secondsBetween(writeTime_, now) >= latency_; }
+    bool drained(EngineClock::time_point now) const { return now >= end_; }
 
 private:
-    double floor_ = 0, written_ = 0, latency_ = 0, rate_ = 44100;
-    EngineClock::time_point writeTime_ = EngineClock::now();
+    double floor_ = 0, written_ = 0, rate_ = 44100;
+    EngineClock::time_point end_{};
 };
 
 // Peaks of the last blocks a channel played, each with the time its end is heard.

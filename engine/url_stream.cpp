@@ -7,6 +7,7 @@
 #include "sniffing_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The download: runs on the stream's thread from start to end of the connection.
 class UrlStream::Worker {
@@ -286,7 +287,7 @@ void UrlStream::Worker::pcm(const float* samples, std::size_t frames, int rate, 
 // ---------------------------------------------------------------------------------------
 
 UrlStream::UrlStream(std::uint32_t flags, int outRate)
-    : Channel(flags), outRate_(outRate > 0 ? outRate : 44100), ring_(std::size_t(kBufferSeconds * outRate_)),
+    : Channel(flags), outRate_(outRate > 0 ? outRate : 44100), ring_(std::size_t(kBufferSeconds * outRate_), std::size_t(kUnheardSeconds * outRate_)),
       prebufferFrames_(std::size_t(kPrebufferSeconds * outRate_))
 {
     clock.reset(0);
@@ -476,11 +477,54 @@ std::size_t UrlStream::render(float* out, std::size_t frames, int, bool& exhaust
         return 0;
     std::size_t n = ring_.read(out, frames);
     rendered_ += double(n);
+    if (stalled_ && n > 0)
+        faded_ = 0;  // after running dry the sound comes back over a ramp
+    fadeIn(out, n);
+    if (ended_)
+        fadeOut(out, n);
     stalled_ = n < frames && !ended_;
     exhausted = ended_ && ring_.size() == 0;
     if (n > 0)
         changed_.notify_all();
     return n;
+}
+
+void UrlStream::fadeIn(float* out, std::size_t frames)
+{
+    const auto ramp = std::size_t(kRampSeconds * outRate_);
+    for (std::size_t i = 0; i < frames && faded_ < ramp; ++i, ++faded_) {
+        const float gain = float(faded_ + 1) / float(ramp + 1);
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+}
+
+// The connection is over: the last frames received fade out instead of stopping dead.
+void UrlStream::fadeOut(float* out, std::size_t frames)
+{
+    const auto ramp = std::size_t(kRampSeconds * outRate_);
+    const std::size_t after = ring_.size();
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::size_t left = after + (frames - 1 - i);  // frames after this one
+        if (left >= ramp)
+            continue;
+        const float gain = float(left + 1) / float(ramp + 1);
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+}
+
+// What was taken but not heard goes back in front of the ring, to be played on.
+void UrlStream::stopPulling(double heard)
+{
+    const double back = (renderedPosition() - heard) * outRate_ / sourceRate_;
+    if (back >= 0.5) {
+        const std::size_t n = ring_.unread(std::size_t(std::llround(back)));
+        rendered_ -= double(n);
+        if (n > 0 && state == State::Draining)
+            state = State::Playing;
+    }
+    clock.reset(renderedPosition());
 }
 
 double UrlStream::renderedPosition() const { return rendered_ * sourceRate_ / outRate_; }

@@ -24,6 +24,7 @@ public:
     static constexpr int kReadTimeoutMs = 5000;    // no data for this long ends the connection
     static constexpr double kBufferSeconds = 5.0;
     static constexpr double kPrebufferSeconds = 0.75;
+    static constexpr double kRampSeconds = 0.005;  // after running dry and at the connection's end
     // Audio may arrive in pieces: a source that sends Ogg pages of a second sends nothing
     // between them. Buffered before playing: the longest piece that arrived at once (up to
     // kMaxPieceSeconds) and a margin, so that the ring outlasts the wait for the next piece.
@@ -51,6 +52,7 @@ public:
     int failure() const override { return failure_; }
     const char* tags(std::uint32_t type) override;
     void stopped() override;
+    void stopPulling(double heard) override;
     void shutdown() override;
 
 private:
@@ -68,6 +70,9 @@ private:
     void announce();   // calls `ready` once readiness or failure is known
     bool prebuffered();
     void setPrebuffer(double pieceSeconds);
+    // With `mutex` held, on frames just rendered.
+    void fadeIn(float* out, std::size_t frames);
+    void fadeOut(float* out, std::size_t frames);
 
     const int outRate_;
     PcmRing ring_;
@@ -81,6 +86,7 @@ private:
     std::optional<std::string> meta_;
     std::uint64_t received_ = 0;
     double rendered_ = 0;              // output frames rendered
+    std::size_t faded_ = SIZE_MAX;     // frames of the fade-in after running dry played
     int sourceRate_ = 44100;
     int sourceChannels_ = 2;
     URLREADYPROC ready_proc_ = nullptr;
