@@ -61,7 +61,7 @@ public:
     static constexpr int kStartMs = 40;  // buffered before the server starts playing
     static constexpr int kGatherMs = 15; // a start waits this long for channels started with it
     static constexpr int kLeadInMs = 10; // silence ahead of a start: the server may skip a start's first frames
-    static constexpr int kSpliceMs = 8;  // a change is written this far ahead of what is heard
+    static constexpr int kSpliceMs = 4;  // a change is written this far ahead of what is heard
     static constexpr int kFadeMs = 5;    // a change fades from what was written to the new mix
     static constexpr int kHeldMs = 1000; // what was written is kept this long, to fade from
     static constexpr std::size_t kMaxMarks = 8;
