@@ -33,9 +33,9 @@ capture() { # name command...
 }
 
 mpg123_steps() {
-  mkfifo "$work/ctl"
   mpg123 -R -o pulse --fifo "$work/ctl" > /dev/null 2>&1 &
   local player=$!
+  for _ in $(seq 50); do [ -p "$work/ctl" ] && break; sleep 0.1; done
   exec 7> "$work/ctl"
   for _ in $(seq "$rounds"); do
     echo "LOAD $work/song.mp3" >&7; echo "VOLUME 100" >&7; sleep 0.7
