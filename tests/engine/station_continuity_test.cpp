@@ -8,8 +8,10 @@
 #include "icecast_source.h"
 #include "sink_capture.h"
 #include "tone_purity.h"
+#include "wait.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -131,3 +133,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Station{"AacTone", kTone, {"-c:a", "aac", "-b:a", "128k"}, "adts", "audio/aac", true},
                       Station{"Mp3Tone48k", kTone, {"-c:a", "libmp3lame", "-b:a", "128k"}, "mp3", "audio/mpeg", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A station paused and resumed, and then cut by the end of its connection, fades each time:
+// no step between neighbouring samples beyond the tone's own.
+using StationFades = IcecastEngineTest<>;
+
+TEST_F(StationFades, PauseResumeAndTheConnectionsEndFadeWithoutAStep)
+{
+    IcecastSource source(kTone, {}, SourceFormat::generated({"-c:a", "libmp3lame", "-b:a", "128k"}, "mp3", "audio/mpeg", ""));
+    ASSERT_TRUE(source.start()) << source.error();
+    SinkCapture capture;
+    ASSERT_TRUE(capture.start());
+    const std::uint32_t h = BASS_StreamCreateURL(source.url().c_str(), 0, 0, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    ASSERT_TRUE(waitUntil([&] { return capture.snapshot().firstSound() >= 0; }, 5000));
+    runEventsFor(700);
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    runEventsFor(200);
+    ASSERT_TRUE(BASS_ChannelPlay(h, false));
+    runEventsFor(700);
+    source.stop();
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 15000));
+    runEventsFor(300);
+    const Capture heard = capture.stop();
+    const double own = 2 * M_PI * kToneHz / Capture::rate * 0.5 * 32768;
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LE(testsupport::largestStep(heard, ch), own + 60) << "a click on channel " << ch;
+    EXPECT_NEAR(heard.slice(heard.firstSound() + 0.1, heard.firstSound() + 0.6).frequency(0), kToneHz, 2);
+}
