@@ -101,11 +101,15 @@ bool rewindTo(EngineClock::time_point at)
     return any;
 }
 
+// Every sounding channel goes back to what was heard by now.
+bool rewindToHeard() { return rewindTo(EngineClock::now()); }
+
 // After a change of what is heard, with the output's loop locked: what sounds goes back to
 // what it will have played when the change is heard (the splice), the mix is written anew from
 // there, at `gain` when one is given, and the output runs or rests.
 void retune(Output::Change& change, float gain = -1)
 {
+    beginChange(change);
     const bool any = rewindTo(engine().splice);
     if (gain >= 0)
         engine().mixer.setGain(gain);
@@ -119,12 +123,10 @@ void connectionChanged(Engine& e, bool connected)
     {
         // In step with the calls that change what plays (the output's mutex; no loop while lost).
         Output::Change change(e.output);
-        if (connected) {
-            beginChange(change);
+        if (connected)
             retune(change);
-        } else {
-            rewindTo(EngineClock::now());
-        }
+        else
+            rewindToHeard();
     }
     std::lock_guard lock(e.notifyMutex);
     if (e.notify)
