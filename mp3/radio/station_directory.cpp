@@ -5,21 +5,35 @@
 #include "serial_worker.h"
 
 #include <QUrl>
+#include <chrono>
+#include <future>
+#include <thread>
 
 struct StationDirectory::Worker {
     QByteArray root;           // fixed server; empty: the servers found
     QList<QByteArray> servers; // in the order they are tried; the last good one first
-    bool discovered = false;
     ServerFinder find = discoverDirectoryServers;
+    std::shared_future<QList<QByteArray>> finding;  // servers being found
 
-    QList<QByteArray> candidates()
+    // The servers to try; empty when none is found or `stop` came first. They are found on a
+    // thread of their own, since the resolver cannot be interrupted: ending the directory
+    // does not wait for it.
+    QList<QByteArray> candidates(const std::function<bool()>& stop)
     {
         if (!root.isEmpty())
             return {root};
-        if (!discovered || servers.isEmpty()) {
-            servers = find();
-            discovered = true;
+        if (!servers.isEmpty())
+            return servers;
+        if (!finding.valid()) {
+            auto promise = std::make_shared<std::promise<QList<QByteArray>>>();
+            finding = promise->get_future().share();
+            std::thread([promise, find = find] { promise->set_value(find()); }).detach();
         }
+        while (finding.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (stop())
+                return {};
+        servers = finding.get();
+        finding = {};
         return servers;
     }
 
@@ -50,7 +64,8 @@ void StationDirectory::setServerFinder(ServerFinder find)
 {
     thread_->post([worker = worker_, find = std::move(find)] {
         worker->find = find;
-        worker->discovered = false;
+        worker->servers.clear();
+        worker->finding = {};
     });
 }
 
@@ -85,7 +100,10 @@ void StationDirectory::search(const QString& term, const QString& countryCode, i
         if (stale())
             return;
         DirectoryAnswer answer;
-        for (const QByteArray& server : worker->candidates()) {
+        const QList<QByteArray> servers = worker->candidates(stale);
+        if (stale())
+            return;
+        for (const QByteArray& server : servers) {
             request.url = server + path;
             const FetchResult result = fetchBytes(request, stale);
             if (stale())
@@ -113,7 +131,7 @@ void StationDirectory::reportPlay(const QString& uuid)
     const QByteArray path = "/json/url/" + QUrl::toPercentEncoding(uuid);
     thread_->post([this, request, path, worker = worker_]() mutable {
         const auto ending = [this] { return ending_.load(); };
-        for (const QByteArray& server : worker->candidates()) {
+        for (const QByteArray& server : worker->candidates(ending)) {
             request.url = server + path;
             if (fetchBytes(request, ending).ok || ending())
                 return;

@@ -6,6 +6,8 @@
 #include "wait.h"
 
 #include <QSignalSpy>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace radiotest;
@@ -103,6 +105,28 @@ TEST(DirectoryServers, NoServerFoundIsUnreachable)
     QSignalSpy failed(&directory, &StationDirectory::failed);
     directory.search(QStringLiteral("Welle"), {}, 0);
     EXPECT_TRUE(waitUntil([&] { return failed.size() == 1; }));
+}
+
+TEST(DirectoryServers, EndingTheDirectoryDoesNotWaitForTheResolver)
+{
+    auto release = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = release->get_future().share();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    {
+        StationDirectory directory({}, "mp3/test");
+        directory.setServerFinder([released, started, returned] {
+            *started = true;
+            released.wait_for(std::chrono::seconds(20));  // a resolver that hangs
+            *returned = true;
+            return QList<QByteArray>{};
+        });
+        directory.search(QStringLiteral("Welle"), {}, 0);
+        ASSERT_TRUE(waitUntil([&] { return started->load(); }));
+    }
+    EXPECT_FALSE(returned->load());  // the directory ended while its finder still ran
+    release->set_value();
+    EXPECT_TRUE(waitUntil([&] { return returned->load(); }));
 }
 
 }  // namespace
