@@ -108,6 +108,7 @@ void beim_zeigen(QWidget* widget, std::function<void(bool offen)> geaendert)
         return false;
     });
 }
+
 // Reached by Tab with nothing selected, a list selects the entry that gets the focus frame,
 // so that Enter acts on the entry that the frame shows.
 void waehlt_beim_tabben(QAbstractItemView* liste)
