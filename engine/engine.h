@@ -45,6 +45,7 @@ constexpr int BASS_ERROR_FILEOPEN = 2;    // the file does not exist or cannot b
 constexpr int BASS_ERROR_NOTFILE = 3;     // not a regular file (a FIFO, a device, a folder)
 constexpr int BASS_ERROR_FILEFORM = 4;    // no audio of a format the engine knows, in a file or a stream
 constexpr int BASS_ERROR_HANDLE = 5;      // not a handle of a live stream
+constexpr int BASS_ERROR_NOACCESS = 6;    // the file may not be read
 constexpr int BASS_ERROR_INIT = 8;        // BASS_Init has not succeeded
 constexpr int BASS_ERROR_NOTAVAIL = 9;    // not offered for this kind of stream
 constexpr int BASS_ERROR_ILLPARAM = 20;   // a parameter out of range

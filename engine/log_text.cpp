@@ -13,6 +13,7 @@ const char* describe(int code)
     case BASS_ERROR_NOTFILE: return "not a regular file";
     case BASS_ERROR_FILEFORM: return "format not recognised";
     case BASS_ERROR_HANDLE: return "no such stream";
+    case BASS_ERROR_NOACCESS: return "permission denied";
     case BASS_ERROR_INIT: return "output not initialised";
     case BASS_ERROR_NOTAVAIL: return "not available for this stream";
     case BASS_ERROR_ILLPARAM: return "parameter out of range";

@@ -141,7 +141,11 @@ std::unique_ptr<Mp3File> Mp3File::open(const std::string& path, const Options& o
     // Not blocking: a FIFO or a device must not hold the caller; only a regular file is read.
     r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (r.fd < 0) {
-        fail(errno == ENOMEM ? BASS_ERROR_MEM : BASS_ERROR_FILEOPEN, "open " + path, std::strerror(errno));
+        const int number = errno;
+        const int code = number == ENOMEM ? BASS_ERROR_MEM
+                         : number == EACCES || number == EPERM ? BASS_ERROR_NOACCESS
+                                                               : BASS_ERROR_FILEOPEN;
+        fail(code, "open " + path, std::strerror(number));
         return nullptr;
     }
     struct stat st {};

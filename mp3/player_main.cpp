@@ -6,6 +6,7 @@
 #include "file_name.h"
 #include "guarded_application.h"
 #include "german_qt.h"
+#include "log.h"
 #include "shell/instance_channel.h"
 #include "shell/mpris_service.h"
 #include "shell/signal_wake.h"
@@ -69,6 +70,7 @@ private:
 
 extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, char** argv, int instanceLock)
 {
+    installLog();
     // Work that needs no window runs beside the building of it: reading the font
     // configuration, and connecting to the sound server (the start-up's own BASS_Init then
     // finds the engine ready, or waits for it, or tries again when this failed).

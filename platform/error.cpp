@@ -1,27 +1,43 @@
 #include "error.h"
 
+#include "log.h"
+
 #include <QMessageBox>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
-PlayerError::PlayerError(QString text) : text_(std::move(text)), utf8_(text_.toStdString()) {}
+PlayerError::PlayerError(QString text, QString detail)
+    : text_(std::move(text)), detail_(std::move(detail)), utf8_(text_.toStdString())
+{
+}
 
-PlayerError ioError(int errnoValue, bool writing)
+namespace {
+QString germanIoText(int errnoValue, bool writing)
 {
     switch (errnoValue) {
     case ENOENT:
-        return PlayerError(QStringLiteral("Datei nicht gefunden"));
+        return QStringLiteral("Datei nicht gefunden");
     case EACCES:
     case EPERM:
     case EROFS:
-        return PlayerError(QStringLiteral("Dateizugriff verweigert"));
+        return QStringLiteral("Dateizugriff verweigert");
     case ENOSPC:
     case EIO:
-        return PlayerError(QStringLiteral("E/A-Fehler %1").arg(writing ? 101 : 100));
+        return QStringLiteral("E/A-Fehler %1").arg(writing ? 101 : 100);
     default:
-        return PlayerError(QStringLiteral("E/A-Fehler %1").arg(errnoValue));
+        return QStringLiteral("E/A-Fehler %1").arg(errnoValue);
     }
+}
+}  // namespace
+
+PlayerError ioError(int errnoValue, bool writing, const QString& file)
+{
+    QString detail = QString::fromLocal8Bit(std::strerror(errnoValue));
+    if (!file.isEmpty())
+        detail = QStringLiteral("%1 %2: %3").arg(writing ? QStringLiteral("write") : QStringLiteral("read"), file, detail);
+    return PlayerError(germanIoText(errnoValue, writing), detail);
 }
 
 PlayerError conversionError(const QString& text)
@@ -71,7 +87,14 @@ ErrorPresenter& presenter()
 
 void setErrorPresenter(ErrorPresenter p) { presenter() = p ? std::move(p) : showMessageBox; }
 
-void presentError(const QString& text) { presenter()(text); }
+void presentError(const QString& text, const QString& detail)
+{
+    if (detail.isEmpty())
+        qCWarning(mp3Shell).noquote() << "error shown:" << text;
+    else
+        qCWarning(mp3Shell).noquote() << "error shown:" << text << "-" << detail;
+    presenter()(text);
+}
 
 ErrorsToStandardError::ErrorsToStandardError() : saved_(presenter())
 {

@@ -9,7 +9,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const PlayerError& e) {
-        presentError(e.text());
+        presentError(e.text(), e.detail());
         return false;
     }
 }

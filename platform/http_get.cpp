@@ -1,10 +1,14 @@
 #include "http_get.h"
 
+#include "curl_failure.h"
 #include "curl_library.h"
+#include "engine.h"
 #include "file_name.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,15 +28,18 @@ struct Target {
     int fd = -1;
     qint64 written = 0;
     qint64 maxBytes = 0;
-    bool failed = false;
+    bool failed = false;    // writing the file failed
+    bool tooLarge = false;  // the reply exceeds maxBytes
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* target = static_cast<Target*>(user);
     const size_t total = size * count;
-    if (target->written + qint64(total) > target->maxBytes)
+    if (target->written + qint64(total) > target->maxBytes) {
+        target->tooLarge = true;
         return 0;  // aborts the transfer
+    }
     size_t done = 0;
     while (done < total) {
         const ssize_t n = ::write(target->fd, data + done, total - done);
@@ -51,13 +58,21 @@ int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-// Runs one GET into the open file; true when the whole reply arrived with a success status.
-bool transfer(const HttpGet::Job& job, Target& target, std::atomic<bool>& cancel)
+struct Outcome {
+    int failure = BASS_OK;  // an engine error code
+    QString detail;
+};
+
+// Runs one GET into the open file; BASS_OK when the whole reply arrived with a success status.
+Outcome transfer(const HttpGet::Job& job, Target& target, std::atomic<bool>& cancel)
 {
     const CurlLibrary* lib = curlLibrary();
-    CURL* curl = lib ? lib->easy_init() : nullptr;
+    if (!lib)
+        return {BASS_ERROR_NOLIB, QStringLiteral("libcurl.so.4")};
+    CURL* curl = lib->easy_init();
     if (!curl)
-        return false;
+        return {BASS_ERROR_MEM, QString()};
+    char message[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     headers = lib->slist_append(headers, ("Accept: " + job.accept).constData());
     headers = lib->slist_append(headers, "Cache-Control: no-cache");
@@ -80,11 +95,20 @@ bool transfer(const HttpGet::Job& job, Target& target, std::atomic<bool>& cancel
     lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
     lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
+    lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
 
     const CURLcode result = lib->easy_perform(curl);
+    long status = 0;
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     lib->slist_free_all(headers);
     lib->easy_cleanup(curl);
-    return result == CURLE_OK && !target.failed;
+    if (target.failed)
+        return {BASS_ERROR_UNKNOWN, QStringLiteral("the file could not be written")};
+    if (target.tooLarge)
+        return {BASS_ERROR_NET, QStringLiteral("reply larger than %1 bytes").arg(target.maxBytes)};
+    if (result != CURLE_OK)
+        return {errorOfCurl(result, status), QString::fromUtf8(*message ? message : lib->easy_strerror(result))};
+    return {};
 }
 }  // namespace
 
@@ -126,27 +150,31 @@ void HttpGet::run(HttpGet* self, Job job)
 {
     Target target;
     target.maxBytes = job.maxBytes;
-    bool ok = false;
+    Outcome outcome{BASS_ERROR_UNKNOWN, QString()};
     const QByteArray path = fileNameBytes(job.fileName);
     target.fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (target.fd >= 0) {
-        ok = transfer(job, target, self->cancel_);
-        if (::close(target.fd) != 0)
-            ok = false;
+        outcome = transfer(job, target, self->cancel_);
+        if (::close(target.fd) != 0 && outcome.failure == BASS_OK)
+            outcome = {BASS_ERROR_UNKNOWN, QString::fromLocal8Bit(std::strerror(errno))};
+    } else {
+        outcome.detail = QStringLiteral("the file could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
     }
     if (self->cancel_)
         return;
     const qint64 size = target.written;
     const QString fileName = job.fileName;
     QMetaObject::invokeMethod(
-        self, [self, ok, fileName, size] { self->finish(ok, fileName, size); },
+        self, [self, outcome, fileName, size] { self->finish(outcome.failure, outcome.detail, fileName, size); },
         Qt::QueuedConnection);
 }
 
-void HttpGet::finish(bool ok, const QString& fileName, qint64 size)
+void HttpGet::finish(int failure, const QString& detail, const QString& fileName, qint64 size)
 {
     busy_ = false;
-    if (ok)
+    failure_ = failure;
+    failureDetail_ = detail;
+    if (failure == BASS_OK)
         emit doneFile(fileName, size);
     else
         emit error();

@@ -29,6 +29,9 @@ public:
     // transfer of this object is running (until its signal has been delivered).
     void start();
     bool busy() const { return busy_; }
+    // After error(): why, as an engine error code (BASS_ERROR_*), and what the library said.
+    int failure() const { return failure_; }
+    const QString& failureDetail() const { return failureDetail_; }
 
     struct Job;  // the settings of one transfer, copied at its start
 
@@ -41,7 +44,7 @@ signals:
 
 private:
     static void run(HttpGet* self, Job job);
-    void finish(bool ok, const QString& fileName, qint64 size);
+    void finish(int failure, const QString& detail, const QString& fileName, qint64 size);
 
     QString url_;
     QString fileName_;
@@ -52,6 +55,8 @@ private:
     qint64 maxBytes_ = 16 * 1024 * 1024;
 
     bool busy_ = false;
+    int failure_ = 0;
+    QString failureDetail_;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
 };

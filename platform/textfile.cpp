@@ -111,7 +111,7 @@ QList<QByteArray> readTextLines(const QString& path)
     TextFileReader reader;
     int error = 0;
     if (!reader.open(path, &error))
-        throw ioError(error);
+        throw ioError(error, false, path);
     QList<QByteArray> lines;
     while (!reader.atEnd())
         lines.append(reader.readLine());
@@ -122,7 +122,7 @@ void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines
 {
     const QByteArray target = fileNameBytes(path);
     if (access(target.constData(), F_OK) == 0 && access(target.constData(), W_OK) != 0)
-        throw ioError(errno, true);
+        throw ioError(errno, true, path);
 
     QByteArray data;
     for (const QByteArray& line : lines) {
@@ -139,7 +139,7 @@ void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines
                             + QByteArray::number(counter++);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw ioError(errno, true);
+        throw ioError(errno, true, path);
     const char* p = data.constData();
     qsizetype left = data.size();
     int failure = 0;
@@ -161,6 +161,6 @@ void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines
         failure = errno;
     if (failure != 0) {
         unlink(temp.constData());
-        throw ioError(failure, true);
+        throw ioError(failure, true, path);
     }
 }

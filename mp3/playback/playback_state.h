@@ -26,6 +26,8 @@ struct PlaybackState {
     QString playbild;                 // name of the picture the Play button shows
     std::uint32_t titel_sync_kanal = 0;  // the radio stream that has the title notification
     TitlePost titel_post;             // the newest title on its way to the window's thread
+    QString ursache;                  // why the last start failed, "" when it did not
+    QString traytext;                 // the title line's text in the tray tip
 
     // Volume and levelling.
     std::int32_t lautwert = 0;

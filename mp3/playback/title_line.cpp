@@ -61,9 +61,21 @@ QString TForm1::linksb(QString text) const
 
 void TForm1::traytipp_setzen(const QString& text)
 {
-    const QString tipp = withoutBidiControls(text.left(64));
+    playback_->traytext = text;
+    QString tipp = withoutBidiControls(text.left(64));
+    if (!playback_->ursache.isEmpty())
+        tipp += u'\n' + playback_->ursache;
     // A tip that looks like markup is escaped so that it shows as it stands.
     TaskBarIcon1->setToolTip(Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp);
+}
+
+void TForm1::ursache_zeigen(const QString& ursache)
+{
+    if (ursache == playback_->ursache)
+        return;
+    playback_->ursache = ursache;
+    SongL->setToolTip(ursache);
+    traytipp_setzen(playback_->traytext);
 }
 
 void TForm1::radiozeile_zeigen(const QString& titel)

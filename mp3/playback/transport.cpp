@@ -5,7 +5,10 @@
 #include "engine.h"
 #include "error.h"
 #include "file_name.h"
+#include "log.h"
+#include "log_text.h"
 #include "playback/playback_state.h"
+#include "state/failure_text.h"
 #include "state/pictures.h"
 #include "state/shown_text.h"
 
@@ -37,8 +40,10 @@ void TForm1::playsong()
     if (!playlist().vollstaendig(i))
         return;
     const QString datei = playlist().pfad(i);
-    if (access(fileNameBytes(datei).constData(), F_OK) != 0)
+    if (access(fileNameBytes(datei).constData(), F_OK) != 0) {
+        song_fehler_melden(datei, BASS_ERROR_FILEOPEN);
         return;
+    }
     songindex_setzen(i);
     if (playlist().laut(i) == QLatin1String("x")) {
         lauttimer->start();
@@ -53,9 +58,23 @@ void TForm1::playsong()
     BASS_StreamFree(playback_->songkanal);
     // The song prepared to follow is already open and decoding.
     playback_->songkanal = naechsten_nehmen(datei);
-    if (!playback_->songkanal)
+    if (!playback_->songkanal) {
         playback_->songkanal = BASS_StreamCreateFile(false, fileNameBytes(datei).constData(), 0, 0, BASS_STREAM_AUTOFREE);
+        if (!playback_->songkanal) {
+            const int fehler = BASS_ErrorGetCode();
+            song_starten(i);
+            song_fehler_melden(datei, fehler);
+            return;
+        }
+    }
+    ursache_zeigen(QString());
     song_starten(i);
+}
+
+void TForm1::song_fehler_melden(const QString& datei, int fehler)
+{
+    qCWarning(mp3Playback).noquote() << "song" << datei << "does not play:" << QString::fromStdString(errorDescription(fehler));
+    ursache_zeigen(fehlertext(fehler));
 }
 
 void TForm1::song_starten(int i)

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "file_name.h"
+#include "log.h"
 #include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
 #include "textfile.h"
@@ -29,13 +30,19 @@ QString resolveLine(const QString& line, const QString& listFolder)
     return QDir::isAbsolutePath(line) ? line : QDir::cleanPath(listFolder + line);
 }
 
-// True when the path names a regular file that can be opened for reading.
-bool opensForReading(const QString& path)
+// True when the path names a regular file that can be opened for reading; the reason in
+// the log when not.
+bool opensForReading(const QString& path, const QString& list)
 {
-    const int fd = openRegularFile(path);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0;
+    int error = 0;
+    const int fd = openRegularFile(path, &error);
+    if (fd < 0) {
+        qCWarning(mp3Playlist).noquote() << "playlist" << list << "names" << path << "which does not open:"
+                                         << (error == ENOENT ? "not found" : "not a readable regular file");
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 }  // namespace
 
@@ -67,7 +74,7 @@ void TForm1::playfileladen()
             continue;
         const QString zeile = fileNameText(bytes);
         const QString pfad = resolveLine(zeile, playlist_->playlist_ordner);
-        if (opensForReading(pfad))
+        if (opensForReading(pfad, datei))
             neuen_song_eintragen(pfad);
         else
             fehlend += displayText(bytes) + u'\r';

@@ -5,7 +5,10 @@
 #include "byte_text.h"
 #include "http_get.h"
 #include "list_selection.h"
+#include "log.h"
+#include "log_text.h"
 #include "radio/radio_state.h"
+#include "state/failure_text.h"
 #include "state/shown_text.h"
 #include "textfile.h"
 
@@ -111,6 +114,15 @@ void TForm1::HTTPGet1Error()
 {
     QFile::remove(HTTPGet1->fileName());
     SongL->setText(withoutBidiControls(QStringLiteral("Radio: ") + gewaehlter_sender() + QStringLiteral(": nicht gefunden")));
+    download_fehler_melden(*HTTPGet1, "station playlist");
+}
+
+void TForm1::download_fehler_melden(const HttpGet& download, const char* was)
+{
+    const QString detail = download.failureDetail().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(download.failureDetail());
+    qCWarning(mp3Radio).noquote() << QStringLiteral("%1 %2: %3%4").arg(QLatin1String(was), download.URL(),
+                                                                       QString::fromStdString(errorDescription(download.failure())), detail);
+    ursache_zeigen(fehlertext(download.failure()));
 }
 
 bool TForm1::radiomodus() const { return radio_->radiomodus; }

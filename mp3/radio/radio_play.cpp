@@ -5,6 +5,9 @@
 #include "radio/radio_state.h"
 #include "state/shown_text.h"
 #include "error.h"
+#include "log.h"
+#include "log_text.h"
+#include "state/failure_text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -31,8 +34,9 @@ void TForm1::radio_bereit(std::uint32_t kanal, bool ok, void* user)
 {
     // On the stream's thread: only hands the result to the window's thread.
     auto* form = static_cast<TForm1*>(user);
+    const int fehler = ok ? BASS_OK : BASS_ErrorGetCode();
     QMetaObject::invokeMethod(
-        form, [form, kanal, ok] { guarded([&] { form->radio_verbunden(kanal, ok); }); }, Qt::QueuedConnection);
+        form, [form, kanal, ok, fehler] { guarded([&] { form->radio_verbunden(kanal, ok, fehler); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::radio_verbindung_abbrechen()
@@ -75,19 +79,37 @@ void TForm1::schlaf_geaendert(bool schlaeft)
         radio_wieder_verbinden();
 }
 
-void TForm1::radio_verbunden(std::uint32_t kanal, bool ok)
+void TForm1::radio_fehler_melden(const char* was, int fehler)
+{
+    // Reconnecting repeats a failure every few seconds: it is logged once, until it changes.
+    const QString meldung = QStringLiteral("station \"%1\" (%2): %3: %4")
+                                .arg(radio_->sendername, radio_->sender_url, QLatin1String(was),
+                                     QString::fromStdString(errorDescription(fehler)));
+    if (meldung != radio_->gemeldet)
+        qCWarning(mp3Radio).noquote() << meldung;
+    else
+        qCDebug(mp3Radio).noquote() << meldung;
+    radio_->gemeldet = meldung;
+    ursache_zeigen(fehlertext(fehler));
+}
+
+void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
 {
     if (kanal == 0 || kanal != radio_->radio_wartend)
         return;  // dropped meanwhile, and already freed
     radio_->radio_wartend = 0;
     if (!ok) {
         BASS_StreamFree(kanal);
+        radio_fehler_melden("cannot connect", fehler);
         // With no station playing the watchdog takes over. One that plays on keeps it
         // quiet: the pick's "verbinde.." would stand for good.
         if (BASS_ChannelIsActive(radio_->radiokanal) == BASS_ACTIVE_PLAYING && SongL->text() == QLatin1String("verbinde.."))
             SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
         return;
     }
+    radio_->gemeldet.clear();
+    ursache_zeigen(QString());
+    qCDebug(mp3Radio).noquote() << "station" << radio_->sendername << "plays" << radio_->sender_url;
     bitrateL->setText(QStringLiteral("- "));
     radio_->verbindungsversuche = 0;
     radioT->setInterval(kWatching);
@@ -121,9 +143,16 @@ void TForm1::radioTTimer()
         radio_play();
         return;
     }
-    if (BASS_ChannelIsActive(radio_->radiokanal) != BASS_ACTIVE_PLAYING) {
+    const std::uint32_t aktiv = BASS_ChannelIsActive(radio_->radiokanal);
+    if (aktiv != BASS_ACTIVE_PLAYING) {
+        const int fehler = BASS_ErrorGetCode();
         radio_->verbindungsproblem = true;
         radioT->setInterval(kReconnecting);
         SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
+        // A stale handle: the failed connection was reported when it failed.
+        if (aktiv == BASS_ACTIVE_STALLED)
+            radio_fehler_melden("no data", BASS_ERROR_TIMEOUT);
+        else if (aktiv == BASS_ACTIVE_STOPPED && fehler != BASS_ERROR_HANDLE)
+            radio_fehler_melden("connection lost", fehler == BASS_OK ? BASS_ERROR_ENDED : fehler);
     }
 }

@@ -161,4 +161,5 @@ void TForm1::HTTPGet2Error()
 {
     QFile::remove(HTTPGet2->fileName());
     SongL->setText(QStringLiteral("Problem beim Update der Senderliste"));
+    download_fehler_melden(*HTTPGet2, "station list update");
 }

@@ -32,7 +32,7 @@ void TForm1::lesesender()
     int fehler = 0;
     if (!datei.open(senderdatei(programm_ordner), &fehler)) {
         if (fehler == EIO)
-            throw ioError(fehler);  // opened, but reading failed
+            throw ioError(fehler, false, senderdatei(programm_ordner));  // opened, but reading failed
         return;
     }
     while (!datei.atEnd()) {

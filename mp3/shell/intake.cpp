@@ -60,7 +60,7 @@ void TForm1::eingabefeldEChange()
     TextFileReader datei;
     int fehler = 0;
     if (!datei.open(text, &fehler))
-        throw ioError(fehler);
+        throw ioError(fehler, false, text);
     links_leeren();
     linkliste_lesen(datei, form == Listenform::pls, basisname(text));
     fenster_zeigen();

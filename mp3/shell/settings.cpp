@@ -35,7 +35,7 @@ void leere_ini_anlegen(const QString& pfad)
 {
     const int fd = ::open(fileNameBytes(pfad).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
-        throw ioError(errno, true);
+        throw ioError(errno, true, pfad);
     ::close(fd);
 }
 }  // namespace

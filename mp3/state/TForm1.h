@@ -206,7 +206,8 @@ public:
     void sender_wieder_verbinden();
 
     // Playing and watching a stream (mp3/radio/radio_play.cpp).
-    void radio_verbunden(std::uint32_t kanal, bool ok);
+    // `fehler`: the engine's error code of a failed connection (0: none).
+    void radio_verbunden(std::uint32_t kanal, bool ok, int fehler = 0);
     void radioTTimer();
 
     // Station list editor (mp3/radio/station_editor.cpp).
@@ -390,6 +391,8 @@ private:
     void lauttimerTimer();
     // Starts songkanal as the song of row i and shows its title line, bitrate and tray tip.
     void song_starten(int i);
+    // A song's file does not play: logged, and the cause shown.
+    void song_fehler_melden(const QString& datei, int fehler);
     // Shows the Play button's picture: "start" or "stop".
     void playbild_zeigen(const QString& name);
 
@@ -418,8 +421,12 @@ private:
     void einfach_weiter_spielen();
 
     // Title line and bitrate (mp3/playback/title_line.cpp).
-    // Shows a text as the tray icon's tip (its first 64 characters).
+    // Shows a text as the tray icon's tip (its first 64 characters), with the cause of the
+    // last failure on a line of its own.
     void traytipp_setzen(const QString& text);
+    // The German cause of a failure that concerns the title line: its tool tip and a line of
+    // the tray tip; "" when what plays started well.
+    void ursache_zeigen(const QString& ursache);
 
     // Volume and loudness levelling (mp3/playback/volume.cpp).
     void lautsetzen();
@@ -481,6 +488,8 @@ private:
     void m3u_holen(const QString& adresse);
     void HTTPGet1DoneFile(const QString& datei, qint64 groesse);
     void HTTPGet1Error();
+    // A download failed: logged with its address and cause, and the cause shown.
+    void download_fehler_melden(const HttpGet& download, const char* was);
     // The selected row of radiosenderLB (-1 when none) and its name as shown (empty then).
     int gewaehlte_zeile() const;
     QString gewaehlter_sender() const;
@@ -493,6 +502,8 @@ private:
     // Drops a pending connection and stops the station that plays.
     void radio_anhalten();
     static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
+    // A station does not play: logged (once while it repeats), and the cause shown.
+    void radio_fehler_melden(const char* was, int fehler);
 
     // Station list editor (mp3/radio/station_editor.cpp).
     void radiolisteexitBClick();

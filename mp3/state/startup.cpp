@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "error.h"
 #include "stale_temporaries.h"
+#include "log_text.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,8 +48,9 @@ void TForm1::FormCreate()
         // Without a server the engine waits for one: what is played then sounds once it is there.
         engine_ist_offen = true;
         if (!BASS_Init(-1, 44100, 0, this, nullptr)) {
+            const int fehler = BASS_ErrorGetCode();
             tonausgabe_geaendert(false);
-            presentError(QStringLiteral("Error initializing audio"));
+            presentError(QStringLiteral("Error initializing audio"), QString::fromStdString(errorDescription(fehler)));
         }
     }
     lautstaerke_uebernehmen();

@@ -123,7 +123,8 @@ TEST(SessionEnd, ASettingsFileThatCannotBeWrittenIsReportedOnStandardError)
     f->ende_ohne_rueckfrage();
     const QByteArray text = captured.text();
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(text.startsWith("mp3: ")) << text.toStdString();
+    // The text as a line of its own; the log's line about it may come first.
+    EXPECT_TRUE(text.startsWith("mp3: ") || text.contains("\nmp3: ")) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.downloads));
     // Errors are presented as before once the end is done.
     presentError(QStringLiteral("danach"));
