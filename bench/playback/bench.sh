@@ -7,6 +7,8 @@
 #   2. peak memory (max RSS) of `mp3 song.mp3` playing for 5 s; target < 45 MB
 #   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, five runs each,
 #      medians; target ratio <= 1.5
+# REFERENCE_BUILD: a second build directory (an earlier commit) whose player is started in
+# the same rounds.
 # usage: bash bench/playback/bench.sh BUILD_DIR   (builds what it needs, starts the test services)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -31,19 +33,25 @@ echo "== start-up to first paint and exit"
 # Four rounds of ten runs each, the two programs in turns, so that a few seconds of other load
 # on the machine fall on both sides.
 for round in 1 2 3 4; do
-  LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 10 --export-json "$work/startup$round.json" "$reference" "$player" >/dev/null
+  LD_PRELOAD=$hook hyperfine -N --warmup 3 --runs 10 --export-json "$work/startup$round.json" "$reference" "$player" \
+    ${REFERENCE_BUILD:+"$REFERENCE_BUILD/mp3/mp3"} >/dev/null
 done
 python3 - "$work"/startup?.json <<'PY'
 import json, statistics, sys
-ref, mp3 = [], []
+ref, mp3, old = [], [], []
 for name in sys.argv[1:]:
     r = json.load(open(name))["results"]
     ref += r[0]["times"]
     mp3 += r[1]["times"]
+    if len(r) > 2:
+        old += r[2]["times"]
 m = lambda xs: statistics.mean(xs) * 1000
 md = lambda xs: statistics.median(xs) * 1000
 print(f"empty window {m(ref):.1f} ms (median {md(ref):.1f}), mp3 {m(mp3):.1f} ms (median {md(mp3):.1f}), "
       f"ratio of means {m(mp3)/m(ref):.2f}, of medians {md(mp3)/md(ref):.2f} (target <= 1.5)")
+if old:
+    print(f"reference build's mp3 {m(old):.1f} ms (median {md(old):.1f}), ratio of means {m(old)/m(ref):.2f}, "
+          f"of medians {md(old)/md(ref):.2f}; this build against it {m(mp3)/m(old):.2f} (medians {md(mp3)/md(old):.2f})")
 PY
 
 measure() { # command... -> "user+sys-seconds max-rss-kB"
