@@ -76,7 +76,11 @@ TEST(PlaylistDialogsInGerman, ShowNoEnglishUnderTheCLocale)
         auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
         auto cell = [&](int row, int column) { return view->model()->index(row, column, view->rootIndex()).data().toString(); };
-        ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount(view->rootIndex()) == 2 && !cell(1, 3).isEmpty(); }));
+        // The model sorts after a delay of its own: wait for the folder to come first.
+        ASSERT_TRUE(waitUntil([&] {
+            return view->model()->rowCount(view->rootIndex()) == 2 && cell(0, 0) == QStringLiteral("Ordner")
+                && !cell(1, 3).isEmpty();
+        }));
         const QStringList texts = shownTexts(dialog);
         for (const QString& text : texts)
             EXPECT_FALSE(english.contains(QString(text).remove(u'&'))) << text.toStdString();
