@@ -11,12 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(mp3Engine, "mp3.engine", QtWarningMsg)
-Q_LOGGING_CATEGORY(mp3Playback, "mp3.playback", QtWarningMsg)
-Q_LOGGING_CATEGORY(mp3Playlist, "mp3.playlist", QtWarningMsg)
-Q_LOGGING_CATEGORY(mp3Radio, "mp3.radio", QtWarningMsg)
-Q_LOGGING_CATEGORY(mp3Shell, "mp3.shell", QtWarningMsg)
-
 namespace {
 
 const char* levelName(QtMsgType type)
