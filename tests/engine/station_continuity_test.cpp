@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,7 +28,12 @@ using testsupport::SourceFormat;
 
 namespace {
 
-constexpr double kHeardSeconds = 5.0;  // past the first second, where a fresh Ogg station used to run dry
+// How long each station is heard: 5 s by default (past the first second, where a fresh Ogg
+// station used to run dry); MP3_STATION_SECONDS sets a longer run (holes came every 6-7 s).
+const double kHeardSeconds = [] {
+    const double s = std::atof(testsupport::envOr("MP3_STATION_SECONDS", "5").c_str());
+    return s >= 2 ? s : 5.0;
+}();
 constexpr int kQuietLevel = 8;         // "quiet": both channels within this of zero
 constexpr double kToneHz = 1000;
 constexpr double kMaxPhaseStep = 0.05; // radians; one sample lost at 1 kHz moves it by 0.14
@@ -115,7 +121,7 @@ TEST_P(StationContinuity, PlaysEverySampleFromAFreshSource)
         const Capture c = capture.snapshot();
         return c.firstSound() >= 0 ? c.seconds() - c.firstSound() : 0.0;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>((kHeardSeconds + 10) * 1000));
     while (sounding() < kHeardSeconds + 0.3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const Capture all = capture.stop();
