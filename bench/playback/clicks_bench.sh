@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Click sizes of a pause, a resume, a seek and a volume change, heard at the sound server's
 # monitor: the engine (bench_response, the calls the window's controls make) of BUILD and of
-# REFERENCE_BUILD if given, and mpg123 driven through its remote control with the same steps.
+# REFERENCE_BUILD if given, mpg123 driven through its remote control with the same steps, and
+# Audacious through audtool if installed.
 # Then where the new volume is heard at a joint between songs of volumes 100 and 32
 # (bench_joint, ROUNDS joints; for REFERENCE_BUILD if it has bench_joint too).
 # usage: [REFERENCE_BUILD=dir] bash bench/playback/clicks_bench.sh BUILD [ROUNDS]
@@ -63,11 +64,32 @@ mpg123_steps() {
   rm -f "$work/ctl"
 }
 
+# Audacious headless (-H) through audtool, its configuration in the work folder; the same steps.
+audacious_steps() {
+  HOME="$work/aud" XDG_CONFIG_HOME="$work/aud/config" audacious -H > /dev/null 2>&1 &
+  local player=$!
+  for _ in $(seq 50); do HOME="$work/aud" audtool version > /dev/null 2>&1 && break; sleep 0.1; done
+  aud() { HOME="$work/aud" XDG_CONFIG_HOME="$work/aud/config" audtool "$@"; }
+  for _ in $(seq "$rounds"); do
+    aud playlist-clear; aud playlist-addurl "$work/song.mp3"; aud set-volume 100; aud playback-play; sleep 0.7
+    aud playback-pause; sleep 0.7
+    aud playback-play; sleep 0.7
+    aud playback-seek 14; sleep 0.7
+    aud set-volume 25; sleep 0.7
+    aud playback-stop; sleep 0.3
+  done
+  aud shutdown || true
+  wait "$player" || true
+}
+
 capture engine "$build/bench/playback/bench_response" "$work/song.mp3" "$rounds"
 if [ -n "${REFERENCE_BUILD:-}" ]; then
   capture reference "$REFERENCE_BUILD/bench/playback/bench_response" "$work/song.mp3" "$rounds"
 fi
 capture mpg123 mpg123_steps
+if command -v audtool > /dev/null; then
+  capture audacious audacious_steps
+fi
 analysis=joint capture engine_joint "$build/bench/playback/bench_joint" "$work/split1.mp3" "$work/split2.mp3" "$rounds"
 if [ -x "${REFERENCE_BUILD:-}/bench/playback/bench_joint" ]; then
   analysis=joint capture reference_joint "$REFERENCE_BUILD/bench/playback/bench_joint" "$work/split1.mp3" "$work/split2.mp3" "$rounds"
