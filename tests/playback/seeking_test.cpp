@@ -59,7 +59,11 @@ TEST_F(Seeking, KeysOnTheSliderMoveTheSong)
         for (int i = 0; i < times; ++i)
             QTest::keyClick(slider, key);
     };
-    ASSERT_TRUE(waitUntil([&] { return capture.snapshot().tail(0.3).frequency() > 300; }));
+    // Measured once the last 0.3 s lie wholly after the onset, whose silence skews the count.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto heard = capture.snapshot();
+        return heard.firstSound() >= 0 && heard.seconds() - heard.firstSound() > 0.4;
+    }));
     EXPECT_NEAR(capture.snapshot().tail(0.3).frequency(), 330, 330 * 0.03);
 
     // An arrow key moves a hundredth of the song, a Page key a twentieth.
