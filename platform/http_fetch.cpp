@@ -1,6 +1,7 @@
 #include "http_fetch.h"
 
 #include "curl_library.h"
+#include "http_options.h"
 
 namespace {
 struct Sink {
@@ -35,24 +36,11 @@ FetchResult fetchBytes(const FetchRequest& request, const std::function<bool()>&
     curl_slist* headers = lib->slist_append(nullptr, ("Accept: " + request.accept).constData());
     Sink sink{&result.body, request.maxBytes};
 
-    lib->easy_setopt(curl, CURLOPT_URL, request.url.constData());
-    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    lib->easy_setopt(curl, CURLOPT_USERAGENT, request.agent.constData());
-    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectMs);
+    setHttpGetOptions(*lib, curl,
+                      {request.url.constData(), headers, request.agent.constData(), 5L, request.connectMs, collect, &sink,
+                       progress, const_cast<std::function<bool()>*>(&cancelled)});
     lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalMs);
     lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode
-    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
 
     const CURLcode code = lib->easy_perform(curl);
     lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);

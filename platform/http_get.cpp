@@ -2,6 +2,7 @@
 
 #include "curl_failure.h"
 #include "curl_library.h"
+#include "http_options.h"
 #include "engine.h"
 #include "file_name.h"
 
@@ -78,23 +79,12 @@ Outcome transfer(const HttpGet::Job& job, Target& target, std::atomic<bool>& can
     headers = lib->slist_append(headers, "Cache-Control: no-cache");
     headers = lib->slist_append(headers, "Pragma: no-cache");
 
-    lib->easy_setopt(curl, CURLOPT_URL, job.url.constData());
-    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    lib->easy_setopt(curl, CURLOPT_USERAGENT, job.agent.constData());
-    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    setHttpGetOptions(*lib, curl,
+                      {job.url.constData(), headers, job.agent.constData(), 10L, job.connectMs, writeBody, &target,
+                       checkCancel, &cancel});
     lib->easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
     lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
-    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
     lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
 
     const CURLcode result = lib->easy_perform(curl);
