@@ -93,6 +93,12 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 //   is told of each loss (false) and each new connection (true), also the first one after a
 //   failed BASS_Init, on the engine's own thread with no lock held; once
 //   BASS_SetOutputNotify has returned, the previous `proc` is not called any more.
+// - With nothing playing (every channel stopped, paused or played out) the output's stream
+//   at the sound server is closed 5 s after its fade-out was heard; the connection to the
+//   server stays (a loss meanwhile is noticed and told as above). The next play opens the
+//   stream again on the engine's own thread (the call does not wait for the server) and is
+//   heard from its first frame. Closing and opening it is no loss: `proc` is not told, and
+//   BASS_OutputConnected, the volume and the positions of paused channels hold across it.
 // - BASS_SetVolume is the linear gain of the player's whole output (50 halves the amplitude),
 //   applied to the samples and heard within about 15 ms; it lasts across BASS_Free and
 //   BASS_Init. The server stream's own volume is left to the desktop. BASS_GetVolume is

@@ -28,6 +28,13 @@ bool refused(const PulseLibrary& pulse, pa_context* context, int code, const cha
     fail(code, std::string("sound server: ") + step, number ? pulse.strerror(number) : "no answer");
     return false;
 }
+
+void freeEvent(const PulseLibrary& pulse, pa_threaded_mainloop* loop, pa_time_event*& event)
+{
+    if (event)
+        pulse.threaded_mainloop_get_api(loop)->time_free(event);
+    event = nullptr;
+}
 }  // namespace
 
 bool Output::open(int rate, Fill fill, Heard heard, Connection connection)
@@ -86,8 +93,10 @@ bool Output::connect()
     pulse_->threaded_mainloop_lock(loop_);
     const bool ok = (waitReady(false) || refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect")) &&
                     (connectStream() || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
-    if (ok)
+    if (ok) {
         watchConnection();
+        closeWhenIdle();
+    }
     pulse_->threaded_mainloop_unlock(loop_);
     if (!ok) {
         disconnect();
@@ -105,12 +114,8 @@ void Output::watchConnection()
         auto* out = static_cast<Output*>(self);
         onConnectionState(self, PA_CONTEXT_IS_GOOD(out->pulse_->context_get_state(c)));
     };
-    auto onStream = [](pa_stream* s, void* self) {
-        auto* out = static_cast<Output*>(self);
-        onConnectionState(self, PA_STREAM_IS_GOOD(out->pulse_->stream_get_state(s)));
-    };
     pulse_->context_set_state_callback(context_, onContext, this);
-    pulse_->stream_set_state_callback(stream_, onStream, this);
+    pulse_->stream_set_state_callback(stream_, onStreamState, this);
     if (!PA_CONTEXT_IS_GOOD(pulse_->context_get_state(context_)) || !PA_STREAM_IS_GOOD(pulse_->stream_get_state(stream_)))
         onConnectionState(this, false);
 }
@@ -123,6 +128,25 @@ void Output::onConnectionState(void* self, bool good)
     std::lock_guard lock(out->healMutex_);
     out->lost_ = true;
     out->healWake_.notify_all();
+}
+
+// On the loop's thread: a failed stream is a loss; a stream opened again starts if something
+// plays by now, or rests again.
+void Output::onStreamState(pa_stream* stream, void* self)
+{
+    auto* out = static_cast<Output*>(self);
+    const pa_stream_state_t state = out->pulse_->stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(state)) {
+        onConnectionState(self, false);
+        return;
+    }
+    if (state != PA_STREAM_READY || !out->opening_)
+        return;
+    out->opening_ = false;
+    if (out->startWanted_)
+        out->startFromRest();
+    else
+        out->closeWhenIdle();
 }
 
 bool Output::waitForLoss(std::unique_lock<std::mutex>& lock)
@@ -157,7 +181,7 @@ bool Output::reconnect(std::unique_lock<std::mutex>& lock)
 }
 
 // With the loop locked.
-bool Output::connectStream()
+bool Output::requestStream()
 {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(rate_), 2};
     stream_ = pulse_->stream_new(context_, "mp3", &sampleFormat, nullptr);
@@ -175,8 +199,56 @@ bool Output::connectStream()
     corked_ = true;
     written_ = content_ = serverIndex_ = 0;
     fadeIn_ = spliced_ = false;
+    pulse_->stream_set_state_callback(stream_, onStreamState, this);
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-    return pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0 && waitReady(true);
+    if (pulse_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0)
+        return true;
+    dropStream();
+    return false;
+}
+
+bool Output::connectStream() { return requestStream() && waitReady(true); }
+
+void Output::reopenStream()
+{
+    if (!requestStream()) {
+        onConnectionState(this, false);
+        return;
+    }
+    opening_ = true;
+}
+
+void Output::dropStream()
+{
+    if (stream_) {
+        pulse_->stream_set_state_callback(stream_, nullptr, nullptr);
+        pulse_->stream_set_write_callback(stream_, nullptr, nullptr);
+        pulse_->stream_disconnect(stream_);
+        pulse_->stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    corked_ = true;
+    opening_ = false;
+    owed_ = false;
+}
+
+// At rest: the stream closes after a while unless something plays before.
+void Output::closeWhenIdle()
+{
+    const pa_usec_t at = pulse_->rtclock_now() + pa_usec_t(kIdleCloseMs) * PA_USEC_PER_MSEC;
+    if (idleEvent_)
+        pulse_->context_rttime_restart(context_, idleEvent_, at);
+    else
+        idleEvent_ = pulse_->context_rttime_new(context_, at, onIdle, this);
+}
+
+void Output::onIdle(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+{
+    auto* out = static_cast<Output*>(self);
+    api->time_free(event);
+    out->idleEvent_ = nullptr;
+    if (out->corked_ && !out->opening_)
+        out->dropStream();
 }
 
 // Called with the main loop locked. State changes and a deadline timer on the loop's thread
@@ -246,26 +318,11 @@ void Output::disconnect()
     }
     if (loop_) {
         pulse_->threaded_mainloop_lock(loop_);
-        if (startEvent_) {
-            pulse_->threaded_mainloop_get_api(loop_)->time_free(startEvent_);
-            startEvent_ = nullptr;
-        }
-        if (markEvent_) {
-            pulse_->threaded_mainloop_get_api(loop_)->time_free(markEvent_);
-            markEvent_ = nullptr;
-        }
-        if (restEvent_) {
-            pulse_->threaded_mainloop_get_api(loop_)->time_free(restEvent_);
-            restEvent_ = nullptr;
-        }
+        for (pa_time_event** event : {&startEvent_, &markEvent_, &restEvent_, &idleEvent_})
+            freeEvent(*pulse_, loop_, *event);
         markCount_ = 0;
-        if (stream_) {
-            pulse_->stream_set_state_callback(stream_, nullptr, nullptr);
-            pulse_->stream_set_write_callback(stream_, nullptr, nullptr);
-            pulse_->stream_disconnect(stream_);
-            pulse_->stream_unref(stream_);
-            stream_ = nullptr;
-        }
+        dropStream();
+        startWanted_ = false;
         if (context_) {
             pulse_->context_set_state_callback(context_, nullptr, nullptr);
             pulse_->context_disconnect(context_);
@@ -373,17 +430,17 @@ void Output::Change::apply(bool playing)
     if (!locked_)
         return;
     Output& out = output_;
-    if (out.restEvent_) {
-        out.pulse_->threaded_mainloop_get_api(out.loop_)->time_free(out.restEvent_);
-        out.restEvent_ = nullptr;
+    freeEvent(*out.pulse_, out.loop_, out.restEvent_);
+    if (!out.stream_ || out.opening_) {
+        // Closed while idle: it opens again, and starts when ready if something plays then.
+        out.startWanted_ = playing;
+        if (playing && !out.stream_)
+            out.reopenStream();
+        return;
     }
     if (out.corked_) {
-        if (playing) {
-            out.flush();
-            out.setCorked(false);
-            out.fadeIn_ = true;
-            out.startSoon();
-        }
+        if (playing)
+            out.startFromRest();
         return;
     }
     if (out.startEvent_)
@@ -393,6 +450,14 @@ void Output::Change::apply(bool playing)
     out.spliced_ = true;
     out.dropMarksFrom(from);
     out.write(out.pulse_->stream_writable_size(out.stream_));
+}
+
+void Output::startFromRest()
+{
+    flush();
+    setCorked(false);
+    fadeIn_ = true;
+    startSoon();
 }
 
 // The first write after a rest waits a moment, so that channels started together (one call
@@ -445,6 +510,10 @@ void Output::setCorked(bool corked)
     if (pa_operation* op = pulse_->stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr))
         pulse_->operation_unref(op);
     corked_ = corked;
+    if (corked)
+        closeWhenIdle();
+    else
+        freeEvent(*pulse_, loop_, idleEvent_);
 }
 
 // The first frame a change may write: a moment ahead of what is heard now, counted from the
@@ -595,10 +664,11 @@ void Output::write(std::size_t bytes)
     }
 }
 
-// While a start gathers its channels the server's requests wait: the start answers them.
+// While a start gathers its channels the server's requests wait: the start answers them;
+// while the stream opens again, its start does.
 void Output::onWrite(pa_stream*, std::size_t bytes, void* self)
 {
     auto* output = static_cast<Output*>(self);
-    if (!output->startEvent_)
+    if (!output->startEvent_ && !output->opening_)
         output->write(bytes);
 }

@@ -4,8 +4,11 @@
 // although so much is buffered: a change writes over what the server holds, from a frame a
 // moment ahead of what is heard (the splice), and fades from what was there to the new mix
 // over a few milliseconds, so that nothing clicks. With nothing playing the stream is corked
-// and empty, so an idle player costs the server and itself nothing. The stream's volume at the
-// server is left to the desktop: every gain is applied to the samples.
+// and empty once its fade-out is heard; after kIdleCloseMs more it is closed, and the next
+// start opens it again on the main loop's thread (the connection to the server stays, so that
+// takes one exchange with it, and a loss is still noticed while idle). Closing and opening
+// the stream is no loss of the server: Connection is not called for it. The stream's volume
+// at the server is left to the desktop: every gain is applied to the samples.
 // A lost server (killed, restarted) is noticed at once and connected again in the background,
 // after a delay that grows from a quarter of a second to a few seconds; a start without a
 // server waits for one the same way.
@@ -64,6 +67,7 @@ public:
     static constexpr int kSpliceMs = 4;  // a change is written this far ahead of what is heard
     static constexpr int kFadeMs = 5;    // a change fades from what was written to the new mix
     static constexpr int kHeldMs = 1000; // what was written is kept this long, to fade from
+    static constexpr int kIdleCloseMs = 5000;  // a stream at rest this long is closed
     static constexpr std::size_t kMaxMarks = 8;
 
     ~Output() { close(); }
@@ -116,8 +120,19 @@ private:
     bool reconnect(std::unique_lock<std::mutex>& lock);
     void watchConnection();
     static void onConnectionState(void* self, bool good);
+    static void onStreamState(pa_stream* stream, void* self);
     bool waitReady(bool stream);
+    // With the loop locked: makes the stream and asks the server for it, corked; false (with
+    // no stream left) when the request cannot be made.
+    bool requestStream();
     bool connectStream();
+    // With the loop locked: the stream closed while idle is asked for again; it starts once
+    // the server has made it, if something plays then.
+    void reopenStream();
+    // With the loop locked: the stream goes, without a word to Connection.
+    void dropStream();
+    void closeWhenIdle();
+    static void onIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     // With the loop locked.
     std::int64_t spliceFrame() const;
     Clock::time_point heardAt(std::int64_t frame) const;
@@ -130,6 +145,8 @@ private:
     void restWhenHeard();
     void flush();
     void setCorked(bool corked);
+    // Corked and something plays: the stream runs, fading in from silence.
+    void startFromRest();
     void startSoon();
     void writeLeadIn();
     // Marks of a write that starts at frame `at`.
@@ -157,8 +174,11 @@ private:
     bool lost_ = false;
     bool closing_ = false;
 
-    // With the loop locked.
+    // With the loop locked. No stream_ while connected: closed while idle (or opening again).
     bool corked_ = true;
+    bool opening_ = false;                // the stream is asked for again, not ready yet
+    bool startWanted_ = false;            // something plays once the stream opening is ready
+    pa_time_event* idleEvent_ = nullptr;  // at rest: the stream closes when it fires
     pa_time_event* startEvent_ = nullptr;
     pa_time_event* restEvent_ = nullptr;  // nothing plays: the stream rests once the fade-out is heard
     // Frames count from the last flush. [content_, written_) was written but is no longer what

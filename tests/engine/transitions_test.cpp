@@ -2,6 +2,7 @@
 // volumes the gain changes within a millisecond of the joint; pause, resume, stop, a seek and
 // a volume step fade instead of stepping; a resume goes on at the first sample not heard.
 #include "engine_test_util.h"
+#include "pcm_match.h"
 #include "sink_capture.h"
 #include "tone_purity.h"
 #include "wait.h"
@@ -164,41 +165,6 @@ TEST_F(Transitions, PauseResumeStopSeekAndAVolumeStepFadeWithoutAStep)
     }
 }
 
-namespace {
-// The frame of `reference` where `piece` of `heard` (frames [at, at + length)) matches best.
-long long findIn(const std::vector<std::int16_t>& reference, const Capture& heard, std::size_t at, std::size_t length)
-{
-    long long best = -1;
-    double bestScore = 0;
-    const std::size_t frames = reference.size() / 2;
-    for (std::size_t r = 0; r + length < frames; ++r) {
-        double score = 0;
-        for (std::size_t i = 0; i < length; ++i)
-            score += double(reference[2 * (r + i)]) * double(sample(heard, at + i));
-        if (score > bestScore) {
-            bestScore = score;
-            best = static_cast<long long>(r);
-        }
-    }
-    return best;
-}
-
-std::vector<std::int16_t> decodeAll(const std::string& path)
-{
-    const std::uint32_t h = BASS_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE);
-    std::vector<std::int16_t> pcm;
-    std::vector<std::int16_t> chunk(8192);
-    while (h) {
-        const std::uint32_t got = BASS_ChannelGetData(h, chunk.data(), std::uint32_t(chunk.size() * 2));
-        if (got == 0 || got == kAll32)
-            break;
-        pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + got / 2);
-    }
-    BASS_StreamFree(h);
-    return pcm;
-}
-}  // namespace
-
 TEST_F(Transitions, AResumeGoesOnAtTheFirstSampleNotHeard)
 {
     const std::vector<std::int16_t> reference = decodeAll(fixture("whitenoise.mp3"));
@@ -215,27 +181,9 @@ TEST_F(Transitions, AResumeGoesOnAtTheFirstSampleNotHeard)
         runEventsFor(300);
         BASS_StreamFree(h);
         runEventsFor(300);
-        const Capture heard = since(from);
-        // The pause: the quiet run between the two stretches of sound.
-        const auto start = std::size_t(heard.firstSound(1) * kRate);
-        std::size_t stopped = start, resumed = 0;
-        for (std::size_t i = start; i < heard.frames(); ++i) {
-            if (sample(heard, i) != 0 || sample(heard, i, 1) != 0) {
-                if (i - stopped > kRate / 20) {
-                    resumed = i;
-                    break;
-                }
-                stopped = i;
-            }
-        }
-        ASSERT_GT(resumed, stopped) << "no pause heard";
-        const std::size_t piece = 400, fade = std::size_t(0.012 * kRate);  // past the fades
-        const long long before = findIn(reference, heard, stopped - fade - piece, piece);
-        const long long after = findIn(reference, heard, resumed + fade, piece);
-        ASSERT_GE(before, 0);
-        ASSERT_GE(after, 0);
-        const long long stoppedAt = before + static_cast<long long>(fade + piece);  // the last frame heard
-        const long long resumedAt = after - static_cast<long long>(fade);           // the first after the pause
-        EXPECT_NEAR(double(resumedAt - stoppedAt), 1.0, kRate / 1000) << "a resume in the file's frames";
+        const ResumeHeard resume = resumeHeard(reference, since(from));
+        ASSERT_TRUE(resume.paused) << "no pause heard";
+        ASSERT_TRUE(resume.found);
+        EXPECT_NEAR(double(resume.resumedAt - resume.stoppedAt), 1.0, kRate / 1000) << "a resume in the file's frames";
     }
 }

@@ -194,23 +194,29 @@ bool setDefaultSinkMuted(bool muted)
     return code == 0;
 }
 
-int runningSinkInputsOf(pid_t pid)
+namespace {
+int sinkInputsOf(pid_t pid, bool runningOnly)
 {
     int code = -1;
     const std::string text = runProcess({"env", "LC_ALL=C", "pactl", "list", "sink-inputs"}, &code);
     if (code != 0)
         return -1;
     const std::string owner = "application.process.id = \"" + std::to_string(pid) + "\"";
-    int running = 0;
+    int found = 0;
     std::size_t at = 0;
     while ((at = text.find("Sink Input #", at)) != std::string::npos) {
         const std::size_t end = text.find("Sink Input #", at + 1);
         const std::string block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (block.find(owner) != std::string::npos && block.find("Corked: no") != std::string::npos)
-            ++running;
+        if (block.find(owner) != std::string::npos && (!runningOnly || block.find("Corked: no") != std::string::npos))
+            ++found;
         at = end;
     }
-    return running;
+    return found;
 }
+}  // namespace
+
+int runningSinkInputsOf(pid_t pid) { return sinkInputsOf(pid, true); }
+
+int sinkInputsOf(pid_t pid) { return sinkInputsOf(pid, false); }
 
 }  // namespace testsupport

@@ -90,5 +90,7 @@ std::optional<bool> defaultSinkMuted();
 bool setDefaultSinkMuted(bool muted);
 // The sink inputs of process `pid` that run (are not corked); -1 when pactl fails.
 int runningSinkInputsOf(pid_t pid);
+// Every sink input of process `pid`, corked or not; -1 when pactl fails.
+int sinkInputsOf(pid_t pid);
 
 }  // namespace testsupport
