@@ -2,7 +2,10 @@
 // half, 660 Hz after it) through the engine, records the sound server's monitor with parec in
 // 10 ms blocks, and prints for each change the time from the call to the first block that
 // shows it. The times include parec's own block latency, so they are upper bounds.
-// usage: bench_response SONG ROUNDS
+// With `start IDLE_SECONDS`: instead, the time from BASS_ChannelPlay of a song opened just
+// before to its first sound at the monitor, the output having rested IDLE_SECONDS before each
+// round, and how long the call itself took.
+// usage: bench_response SONG ROUNDS [start IDLE_SECONDS]
 #include "engine.h"
 
 #include <algorithm>
@@ -88,6 +91,8 @@ private:
 
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
 
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
 void report(const char* what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
@@ -95,9 +100,34 @@ void report(const char* what, std::vector<double> ms)
 }
 }  // namespace
 
+// Rounds of: rest for `idle` seconds, open the song, play it, wait for its first sound.
+int startsFromRest(Monitor& monitor, const char* path, int rounds, double idle)
+{
+    std::vector<double> heard, call;
+    for (int r = 0; r < rounds; ++r) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        const std::uint32_t song = BASS_StreamCreateFile(false, path, 0, 0, 0);
+        if (!song)
+            return 1;
+        const auto t = Clock::now();
+        BASS_ChannelPlay(song, false);
+        call.push_back(msSince(t));
+        heard.push_back(monitor.waitFor(t, [](const Block& b) { return b.peak > 0.01; }));
+        settle();
+        BASS_StreamFree(song);
+    }
+    monitor.stop();
+    BASS_Free();
+    char what[64];
+    std::snprintf(what, sizeof what, "start after %.1f s at rest", idle);
+    report(what, heard);
+    report("the play call itself", call);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 3 || (argc > 3 && (argc != 5 || std::string(argv[3]) != "start")))
         return 2;
     const int rounds = std::max(1, std::atoi(argv[2]));
     Monitor monitor;
@@ -108,6 +138,8 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (!BASS_Init(-1, kRate, 0, nullptr, nullptr))
         return 1;
+    if (argc == 5)
+        return startsFromRest(monitor, argv[1], rounds, std::atof(argv[4]));
     const std::uint32_t song = BASS_StreamCreateFile(false, argv[1], 0, 0, 0);
     if (!song)
         return 1;
