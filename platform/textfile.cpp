@@ -3,6 +3,7 @@
 #include "error.h"
 #include "file_name.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -106,16 +107,53 @@ QByteArray TextFileReader::readLine()
     return line;
 }
 
-QList<QByteArray> readTextLines(const QString& path)
+void TextLineSplitter::feed(const char* bytes, qsizetype size, QList<TextLine>& lines)
 {
-    TextFileReader reader;
-    int error = 0;
-    if (!reader.open(path, &error))
-        throw ioError(error, false, path);
-    QList<QByteArray> lines;
-    while (!reader.atEnd())
-        lines.append(reader.readLine());
-    return lines;
+    for (qsizetype i = 0; i < size && !ended_;) {
+        const char c = bytes[i];
+        if (c == kEndOfFile) {
+            finish(lines);
+            ended_ = true;
+            return;
+        }
+        if (c == '\n') {
+            endLine(lines);
+            ++i;
+            continue;
+        }
+        pending_ = true;
+        if (c == '\r') {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != kEndOfFile)
+            ++end;
+        keep(bytes + i, end - i);
+        i = end;
+    }
+}
+
+void TextLineSplitter::keep(const char* bytes, qsizetype size)
+{
+    if (line_.tooLong)
+        return;
+    const qsizetype room = maxLine_ - line_.bytes.size();
+    line_.bytes.append(bytes, std::min(size, room));
+    line_.tooLong = size > room;
+}
+
+void TextLineSplitter::finish(QList<TextLine>& lines)
+{
+    if (pending_ && !ended_)
+        endLine(lines);
+}
+
+void TextLineSplitter::endLine(QList<TextLine>& lines)
+{
+    lines.append(std::move(line_));
+    line_ = TextLine();
+    pending_ = false;
 }
 
 void writeTextFileAtomically(const QString& path, const QList<QByteArray>& lines)

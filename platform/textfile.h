@@ -24,13 +24,41 @@ private:
     qsizetype pos_ = 0;
 };
 
+// The longest line taken from a playlist file: a path (PATH_MAX is 4096 bytes) or an address
+// as long as a server's request line may be (8 KB), with room for a "File1=" before it.
+inline constexpr qsizetype kMaxLineBytes = 8192;
+
+struct TextLine {
+    QByteArray bytes;      // the line; of a line too long, its first maxLine bytes
+    bool tooLong = false;  // longer than maxLine: not held whole
+};
+
+// Cuts the bytes of a text file, given piece by piece, into lines by the rules above, without
+// holding more than one line: the rest of a line longer than `maxLine` is passed over.
+class TextLineSplitter {
+public:
+    explicit TextLineSplitter(qsizetype maxLine = kMaxLineBytes) : maxLine_(maxLine) {}
+    // Appends the lines that the bytes complete; nothing once a byte 26 was seen.
+    void feed(const char* bytes, qsizetype size, QList<TextLine>& lines);
+    // The file's end: appends its last line when it has no line end.
+    void finish(QList<TextLine>& lines);
+    // A byte 26 ended the file.
+    bool ended() const { return ended_; }
+
+private:
+    void keep(const char* bytes, qsizetype size);
+    void endLine(QList<TextLine>& lines);
+
+    qsizetype maxLine_;
+    TextLine line_;
+    bool pending_ = false;  // bytes of a line came after the last line end
+    bool ended_ = false;
+};
+
 // Opens a regular file for reading without blocking: a FIFO, a device, a socket or a folder
 // is refused at once, as a file that cannot be opened. The descriptor, or -1 with *error set
 // to ENOENT (no such file) or EACCES.
 int openRegularFile(const QString& path, int* error = nullptr);
-
-// Every line of a file by the rules above. Throws ioError when it cannot be opened.
-QList<QByteArray> readTextLines(const QString& path);
 
 // Writes each line followed by CR LF, replacing the file atomically: the data goes to a
 // temporary file in the same folder, is flushed and renamed over the old one. A failure
