@@ -1,5 +1,6 @@
 // Playlist files: the playlist saved as one path per line (CR LF) and loaded back through the
-// ordinary adding operation; lines whose files cannot be opened are reported.
+// ordinary adding operation, in turns with the argument intake; lines whose files cannot be
+// opened are reported.
 #include "state/TForm1.h"
 
 #include "error.h"
@@ -7,14 +8,19 @@
 #include "log.h"
 #include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
+#include "shell/intake_queue.h"
 #include "textfile.h"
 
 #include <QDir>
 #include <QListWidget>
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
 
 namespace {
+// Of a line too long for a file name, the report shows its first bytes.
+constexpr qsizetype kShownLongLine = 100;
+
 // The folder of a file, absolute, with a trailing "/".
 QString folderOf(const QString& file)
 {
@@ -62,25 +68,38 @@ QString TForm1::playlist_waehlen(bool speichern)
     return datei;
 }
 
+// The file is read beside the window and its lines are added in slices; the report of the
+// lines whose files do not open comes at its end.
 void TForm1::playfileladen()
 {
     const QString datei = playlist_waehlen(false);
     if (datei.isEmpty())
         return;
-    const QList<QByteArray> zeilen = readTextLines(datei);
-    QString fehlend;
-    for (const QByteArray& bytes : zeilen) {
-        if (bytes.isEmpty())
-            continue;
-        const QString zeile = fileNameText(bytes);
-        const QString pfad = resolveLine(zeile, playlist_->playlist_ordner);
+    const QString ordner = playlist_->playlist_ordner;
+    const auto fehlend = std::make_shared<QString>();
+    IntakeQueue::Reading reading;
+    reading.line = [this, datei, ordner, fehlend](const TextLine& zeile) {
+        if (zeile.bytes.isEmpty())
+            return;
+        if (zeile.tooLong) {
+            qCWarning(mp3Playlist).noquote() << "playlist" << datei << "holds a line longer than" << kMaxLineBytes
+                                             << "bytes, which no file can be named";
+            *fehlend += displayText(zeile.bytes.left(kShownLongLine)) + QStringLiteral("...\r");
+            return;
+        }
+        const QString pfad = resolveLine(fileNameText(zeile.bytes), ordner);
         if (opensForReading(pfad, datei))
-            neuen_song_eintragen(pfad);
+            neuen_song_eintragen(pfad, false);
         else
-            fehlend += displayText(bytes) + u'\r';
-    }
-    if (!fehlend.isEmpty())
-        meldung_zeigen(QStringLiteral("nicht (mehr) gefunden:\r\r") + fehlend);
+            *fehlend += displayText(zeile.bytes) + u'\r';
+    };
+    reading.done = [this, datei, fehlend](int fehler, bool) {
+        if (fehler != 0)
+            throw ioError(fehler, false, datei);
+        if (!fehlend->isEmpty())
+            meldung_zeigen(QStringLiteral("nicht (mehr) gefunden:\r\r") + *fehlend);
+    };
+    einlesen().read(datei, std::move(reading));
 }
 
 void TForm1::playfileschreiben()

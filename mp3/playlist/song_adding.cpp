@@ -16,14 +16,15 @@ QString TForm1::anzeigename(const QString& pfad)
     return displayText(fileNameBytes(datei.left(std::max<qsizetype>(0, datei.size() - 4))));
 }
 
-void TForm1::neuen_song_eintragen(const QString& pfad)
+void TForm1::neuen_song_eintragen(const QString& pfad, bool ereignisse)
 {
     if (pfad.isEmpty())
         return;
     PlaylistRows& zeilen = playlist_->zeilen;
     if (!zeilen.enthaelt(pfad)) {
         zeilen.anhaengen(pfad, anzeigename(pfad));
-        neue_zeile_zeigen();
+        if (ereignisse)
+            neue_zeile_zeigen();
         if (lautanpassenCB->isChecked()) {
             zeilen.laut_anhaengen(QStringLiteral("x"));
             lauttest(int(zeilen.lautwerte().size()) - 1);

@@ -1,10 +1,13 @@
 // The argument intake: a text set into eingabefeldE adds a song, or reads a playlist file
-// into the playlist and the link lists.
+// into the playlist and the link lists. A playlist is read beside the window and taken in
+// in slices (shell/intake_queue.h): a second start that handed it over has its answer at once.
 #include "state/TForm1.h"
 
 #include "error.h"
-#include "shell/link_list.h"
 #include "file_name.h"
+#include "log.h"
+#include "shell/intake_queue.h"
+#include "shell/link_list.h"
 #include "shell/second_start.h"
 #include "shell/shell_state.h"
 
@@ -12,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <memory>
 
 namespace {
 enum class Listenform { keine, pls, m3u };
@@ -49,21 +53,18 @@ void TForm1::eingabefeldEChange()
 {
     const QString text = eingabefeldE->text();
     const QString endung = endung_von(text);
-    if (endung == QLatin1String(".MP3"))
-        song_uebernehmen(text);
+    if (endung == QLatin1String(".MP3")) {
+        // A song that comes while a playlist is being taken in joins the playlist after it.
+        if (einlesen().busy())
+            einlesen().queue([this, text] { song_uebernehmen(text); });
+        else
+            song_uebernehmen(text);
+    }
     const Listenform form = endung.contains(QLatin1String(".PLS"))   ? Listenform::pls
                             : endung.contains(QLatin1String(".M3U")) ? Listenform::m3u
                                                                      : Listenform::keine;
-    if (form == Listenform::keine)
-        return;
-    senderP->show();
-    TextFileReader datei;
-    int fehler = 0;
-    if (!datei.open(text, &fehler))
-        throw ioError(fehler, false, text);
-    links_leeren();
-    linkliste_lesen(datei, form == Listenform::pls, basisname(text));
-    fenster_zeigen();
+    if (form != Listenform::keine)
+        linkliste_lesen(text, form == Listenform::pls);
 }
 
 // A song: the tree moves to its folder unless that is the temporary folder; then it joins
@@ -77,23 +78,53 @@ void TForm1::song_uebernehmen(const QString& pfad)
     neuen_song_eintragen(pfad);
 }
 
-void TForm1::linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis)
+// The link lists are emptied once the file opened; a file that does not open leaves them as
+// they are. The window comes to the front when the whole file was read.
+void TForm1::linkliste_lesen(const QString& datei, bool pls)
 {
-    LinkListReader leser(pls, basis);
-    bool erster_link = true;
-    while (!datei.atEnd()) {
-        const LinkListReader::Line zeile = leser.read(fileNameText(datei.readLine()));
-        if (zeile.link) {
-            link_eintragen(zeile.link->first, zeile.link->second);
-            erster_link_spielen(erster_link);
-        }
-        if (zeile.title && zeile.title->first < sendertitelLB->count())
-            sendertitelLB->item(zeile.title->first)->setText(zeile.title->second);
-        if (zeile.song)
-            neuen_song_eintragen(*zeile.song);
-        if (sendertitelLB->count() > 0)
-            sendertitelLB->setCurrentRow(0);
+    struct Lesen {
+        LinkListReader leser;
+        bool erster_link = true;
+    };
+    const auto lesen = std::make_shared<Lesen>(Lesen{LinkListReader(pls, basisname(datei))});
+    IntakeQueue::Reading reading;
+    reading.begin = [this] { senderP->show(); };
+    reading.opened = [this] { links_leeren(); };
+    reading.line = [this, lesen, datei](const TextLine& zeile) {
+        if (zeile.tooLong)
+            qCWarning(mp3Shell).noquote() << "playlist" << datei << "holds a line longer than" << kMaxLineBytes
+                                          << "bytes, which is skipped";
+        else
+            linkzeile_lesen(lesen->leser, zeile.bytes, lesen->erster_link);
+    };
+    reading.done = [this, datei](int fehler, bool) {
+        if (fehler != 0)
+            throw ioError(fehler, false, datei);
+        fenster_zeigen();
+    };
+    einlesen().read(datei, std::move(reading));
+}
+
+void TForm1::linkzeile_lesen(LinkListReader& leser, const QByteArray& bytes, bool& erster_link)
+{
+    const LinkListReader::Line zeile = leser.read(fileNameText(bytes));
+    if (zeile.link) {
+        link_eintragen(zeile.link->first, zeile.link->second);
+        erster_link_spielen(erster_link);
     }
+    if (zeile.title && zeile.title->first < sendertitelLB->count())
+        sendertitelLB->item(zeile.title->first)->setText(zeile.title->second);
+    if (zeile.song)
+        neuen_song_eintragen(*zeile.song, false);
+    if (sendertitelLB->count() > 0)
+        sendertitelLB->setCurrentRow(0);
+}
+
+IntakeQueue& TForm1::einlesen()
+{
+    if (!shell_->einlesen)
+        shell_->einlesen = new IntakeQueue([this] { return !fenster_endet; }, this);
+    return *shell_->einlesen;
 }
 
 // The first link of a playlist plays at once, and the window switches to radio mode.

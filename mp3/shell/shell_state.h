@@ -10,6 +10,7 @@
 
 class HotKeys;
 class InstanceServer;
+class IntakeQueue;
 class PortalShortcuts;
 
 struct ShellState {
@@ -22,6 +23,7 @@ struct ShellState {
     QString parameter_endung;
     bool zweitstart = false;
     InstanceServer* instanzkanal = nullptr;
+    IntakeQueue* einlesen = nullptr;  // playlist files being taken in; made on first use
 
     HotKeys* hotkeys = nullptr;
     PortalShortcuts* portal_hotkeys = nullptr;

@@ -43,6 +43,8 @@ class PortalShortcuts;
 class QDBusConnection;
 class SerialWorker;
 class InstanceServer;
+class IntakeQueue;
+class LinkListReader;
 struct MuteControl;
 struct PlaybackState;
 struct PlaylistState;
@@ -147,7 +149,9 @@ public:
 
     // ---- Playlist, playlist files, folder tree and file list ------------------------
     // Adding songs (mp3/playlist/song_adding.cpp).
-    void neuen_song_eintragen(const QString& pfad);
+    // `ereignisse`: pending events run once the row is added (false: the caller adds many
+    // rows in slices and lets events run between them).
+    void neuen_song_eintragen(const QString& pfad, bool ereignisse = true);
     void aus_file_list_uebernehmen(int index);
     void alle_eintragen(bool fokus_zum_baum);
     void FileList1Click();
@@ -540,8 +544,11 @@ private:
     // Argument intake (mp3/shell/intake.cpp).
     void eingabefeldEChange();
     void song_uebernehmen(const QString& pfad);
-    void linkliste_lesen(TextFileReader& datei, bool pls, const QString& basis);
+    void linkliste_lesen(const QString& datei, bool pls);
+    void linkzeile_lesen(LinkListReader& leser, const QByteArray& zeile, bool& erster_link);
     void erster_link_spielen(bool& erster_link);
+    // Reading playlist files in turns, beside the window (made on first use).
+    IntakeQueue& einlesen();
     static QString wert_nach_gleich(const QString& zeile);
     static QString kurzpfad(const QString& pfad);
 

@@ -103,6 +103,7 @@ TEST_F(Latin1NamesTest, SavingAndLoadingAPlaylistKeepsTheBytes)
     f.leerenBClick();
     f.meldung_zeigen = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
     f.playfileladen();
+    ASSERT_TRUE(fx.takenIn());
     ASSERT_EQ(f.playlist().pfade().size(), 1);
     EXPECT_EQ(fileNameBytes(f.playlist().pfade().at(0)), songBytes);
 }

@@ -64,6 +64,7 @@ TEST_F(PlaylistFilesTest, SavingAndLoadingGiveTheSamePathsInTheSameOrder)
 
     f.leerenBClick();
     f.SLladen->trigger();
+    ASSERT_TRUE(fx.takenIn());
     ASSERT_EQ(dialogs.size(), 2);
     EXPECT_FALSE(dialogs[1].save);
     EXPECT_EQ(dialogs[1].folder, music.path() + u'/');
@@ -81,6 +82,7 @@ TEST_F(PlaylistFilesTest, AnEmptyPlaylistSavesAnEmptyFileThatLoadsNothing)
     f.playfileschreiben();
     EXPECT_EQ(fileBytes(answer), QByteArray());
     f.playfileladen();
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.songLB->count(), 0);
     EXPECT_TRUE(reports.isEmpty());
 }
@@ -94,6 +96,7 @@ TEST_F(PlaylistFilesTest, LinesWhoseFilesCannotBeOpenedAreReported)
     writeFile(answer, "#EXTM3U\r\n" + a.toUtf8() + "\r\n/nowhere/x.mp3\n\n" + b.toUtf8()
                           + "\r\n" + music.path().toUtf8() + "\r\nc.mp3\r\n#EXTINF:1,b\r\n" + b.toUtf8());
     f.playfileladen();
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.playlist().pfade(), (QStringList{a, b, c}));  // a relative line names a file beside the list
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], QStringLiteral("nicht (mehr) gefunden:\r\r#EXTM3U\r/nowhere/x.mp3\r") + music.path()
@@ -122,6 +125,7 @@ TEST_F(PlaylistFilesTest, FilesThatCannotBeOpenedOrWrittenShowTheFileError)
 {
     answer = music.path() + QStringLiteral("/missing.m3u");
     f.SLladen->trigger();
+    ASSERT_TRUE(fx.takenIn());
     answer = music.path() + QStringLiteral("/no folder/list.m3u");
     f.SLspeichern->trigger();
     EXPECT_EQ(fx.errors, (QStringList{"Datei nicht gefunden", "Datei nicht gefunden"}));
@@ -135,6 +139,7 @@ TEST_F(PlaylistFilesTest, LoadingIntoAnIdlePlayerStartsTheFirstNewSong)
     answer = music.path() + QStringLiteral("/list.m3u");
     writeFile(answer, song("x.mp3").toUtf8() + "\r\n" + song("y.mp3").toUtf8() + "\r\n");
     f.playfileladen();
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.spielstatus(), Spielstatus::song);
     EXPECT_EQ(f.songindex(), 0);
     EXPECT_EQ(rows(), (QStringList{"x", "y"}));
@@ -149,6 +154,7 @@ TEST_F(PlaylistFilesTest, RelativeLinesAreStoredAsCleanAbsolutePaths)
     answer = music.path() + QStringLiteral("/list.m3u");
     writeFile(answer, "A/./charlie.mp3\r\nA/B/../charlie.mp3\r\n./A//charlie.mp3\r\n");
     f.playfileladen();
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.playlist().pfade(), QStringList{charlie});
     f.neuen_song_eintragen(charlie);  // the same file from the file list
     EXPECT_EQ(f.playlist().pfade(), QStringList{charlie});

@@ -60,13 +60,14 @@ TEST(Instance, WithoutARunningPlayerTheStartBecomesThePlayer)
     EXPECT_EQ(instanztest(f->environment().instanceChannel, QStringLiteral("/a/b.mp3")), std::nullopt);
 }
 
-TEST(Instance, AHandedOverPlaylistRunsTheWholeIntakeBeforeTheAcknowledgement)
+TEST(Instance, AHandedOverPlaylistIsTakenIn)
 {
     FormFixture f({}, false);
     f.start();
     const QString liste = writePls(f.dataPath(QStringLiteral("liste.pls")));
     EXPECT_EQ(secondStart(f->environment().instanceChannel, liste), 0);
     EXPECT_EQ(f->eingabefeldE->text(), liste);
+    ASSERT_TRUE(f.takenIn());
     EXPECT_EQ(f->radioState().senderfileLB, QStringList{QStringLiteral("http://127.0.0.1:9/a")});
     EXPECT_EQ(f->sendertitelLB->item(0)->text(), QStringLiteral("Eins"));
     EXPECT_TRUE(f->isVisible());

@@ -48,7 +48,12 @@ QStringList strings(std::initializer_list<const char*> list)
 
 struct IntakeFixture : FormFixture {
     IntakeFixture() : FormFixture({}, false) { start(); }
-    void take(const QString& text) { form().eingabefeldE->setText(text); }
+    // Sets the text and waits until it is taken in.
+    void take(const QString& text)
+    {
+        form().eingabefeldE->setText(text);
+        EXPECT_TRUE(takenIn());
+    }
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "form_fixture.h"
 
 #include "error.h"
+#include "shell/intake_queue.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -26,5 +28,11 @@ FormFixture::~FormFixture()
 }
 
 void FormFixture::start() { form_->FormCreate(); }
+
+bool FormFixture::takenIn(int timeoutMs)
+{
+    const IntakeQueue* queue = form_->shellState().einlesen;
+    return waitUntil([queue] { return !queue || !queue->busy(); }, timeoutMs);
+}
 
 QString fixturePath(const QString& name) { return QStringLiteral(MP3_FIXTURE_DIR "/") + name; }

@@ -25,6 +25,9 @@ public:
     TForm1* operator->() { return form_.get(); }
     // Runs the start-up sequence.
     void start();
+    // Lets events run until the playlist files handed to the form are taken in; false when
+    // that took longer than the bound.
+    bool takenIn(int timeoutMs = 10000);
     // Path of a file inside the data folder.
     QString dataPath(const QString& name) const { return dir_.path() + u'/' + name; }
     QString folder() const { return dir_.path() + u'/'; }
