@@ -4,12 +4,14 @@
 #pragma once
 
 #include "playback/mute_control.h"
+#include "playback/text_throttle.h"
 #include "playback/title_post.h"
 #include "state/play_state.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class SerialWorker;
 
@@ -28,6 +30,8 @@ struct PlaybackState {
     TitlePost titel_post;             // the newest title on its way to the window's thread
     QString ursache;                  // why the last start failed, "" when it did not
     QString traytext;                 // the title line's text in the tray tip
+    std::unique_ptr<TextThrottle> radiotitel;  // a station's titles on their way to the line
+    QString radiozeile;               // the radio line last shown, as the title label holds it
 
     // Volume and levelling.
     std::int32_t lautwert = 0;

@@ -26,6 +26,7 @@ void TForm1::posTBChange()
     else
         ziel = v * std::int64_t{playback_->songlaenge} / 1000;
     BASS_ChannelSetPosition(playback_->songkanal, static_cast<std::uint64_t>(ziel));
+    emit zustand_geaendert();
 }
 
 void TForm1::posTBMouseUp()
@@ -52,6 +53,7 @@ void TForm1::einfach_weiter_spielen()
 {
     BASS_ChannelPlay(playback_->songkanal, false);
     playback_->schieben = false;
+    emit zustand_geaendert();
 }
 
 void TForm1::schlussspielen()
@@ -67,6 +69,7 @@ void TForm1::schlussspielen()
     playback_->schluss_start = static_cast<std::uint32_t>(std::clamp(start, 0.0, double(playback_->songlaenge)));
     playback_->schluss_laenge = playback_->songlaenge - playback_->schluss_start;
     BASS_ChannelSetPosition(playback_->songkanal, playback_->schluss_start);
+    emit zustand_geaendert();
 }
 
 void TForm1::schluss_loslassen()

@@ -12,11 +12,14 @@
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <chrono>
 #include <cmath>
 
 namespace {
 // Width of the title label that a fitted text must stay below.
 int fitLimit(const QLabel* label) { return static_cast<int>(label->width() * 0.8); }
+// A station's titles reach the title line at most this often.
+constexpr std::chrono::milliseconds kTitelAbstand{100};
 }  // namespace
 
 QString TForm1::titel_aus_tags(const char* meta) { return streamTitle(meta); }
@@ -67,6 +70,7 @@ void TForm1::traytipp_setzen(const QString& text)
         tipp += u'\n' + playback_->ursache;
     // A tip that looks like markup is escaped so that it shows as it stands.
     TaskBarIcon1->setToolTip(Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp);
+    emit zustand_geaendert();
 }
 
 void TForm1::ursache_zeigen(const QString& ursache)
@@ -80,8 +84,32 @@ void TForm1::ursache_zeigen(const QString& ursache)
 
 void TForm1::radiozeile_zeigen(const QString& titel)
 {
+    // The line is taken now: a title still held back is older.
+    if (playback_->radiotitel)
+        playback_->radiotitel->drop();
+    radiozeile_setzen(titel);
+}
+
+void TForm1::radiotitel_anbieten(const QString& titel)
+{
+    if (!playback_->radiotitel) {
+        playback_->radiotitel = std::make_unique<TextThrottle>(kTitelAbstand, [this](const QString& text, bool gehalten) {
+            // Held back, a title is late: what the line shows since then stays.
+            if (gehalten && SongL->text() != playback_->radiozeile) {
+                emit zustand_geaendert();
+                return;
+            }
+            radiozeile_setzen(text);
+        });
+    }
+    playback_->radiotitel->offer(titel);
+}
+
+void TForm1::radiozeile_setzen(const QString& titel)
+{
     const QString zeile = titel + QStringLiteral("> ") + sendername();
     SongL->setText(linksb(withoutBidiControls(zeile)));
+    playback_->radiozeile = SongL->text();
     traytipp_setzen(zeile);
 }
 
@@ -93,7 +121,7 @@ void TForm1::titel_sync(std::uint32_t, std::uint32_t, const char* data, void* us
     if (!form->playback_->titel_post.post(data ? QByteArray(data) : QByteArray()))
         return;
     QMetaObject::invokeMethod(
-        form, [form] { form->radiozeile_zeigen(titel_aus_tags(form->playback_->titel_post.take().constData())); },
+        form, [form] { form->radiotitel_anbieten(titel_aus_tags(form->playback_->titel_post.take().constData())); },
         Qt::QueuedConnection);
 }
 

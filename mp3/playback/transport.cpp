@@ -31,6 +31,7 @@ void TForm1::playbild_zeigen(const QString& name)
     PlayB->setIcon(bildIcon(name));
     // Read by what a press does now.
     PlayB->setAccessibleName(name == QLatin1String("stop") ? QStringLiteral("Pause") : QStringLiteral("Abspielen"));
+    emit zustand_geaendert();
 }
 
 void TForm1::playsong()

@@ -42,6 +42,7 @@ void TForm1::MP3_Radio_umschalten(bool verbinden)
         leerenB->setText(QStringLiteral("leeren"));
         PlayBClick();
         songzeile_zeigen();
+        emit zustand_geaendert();
         return;
     }
     radiosenderLB->show();
@@ -50,6 +51,7 @@ void TForm1::MP3_Radio_umschalten(bool verbinden)
     dasRadioB->setText(QStringLiteral("MP3"));
     radio_->radiomodus = true;
     leerenB->setText(QStringLiteral("Senderliste"));
+    emit zustand_geaendert();
 }
 
 void TForm1::dasRadioBClick() { MP3_Radio_umschalten(true); }

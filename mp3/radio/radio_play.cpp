@@ -149,6 +149,7 @@ void TForm1::radioTTimer()
         radio_->verbindungsproblem = true;
         radioT->setInterval(kReconnecting);
         SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
+        emit zustand_geaendert();
         // A stale handle: the failed connection was reported when it failed.
         if (aktiv == BASS_ACTIVE_STALLED)
             radio_fehler_melden("no data", BASS_ERROR_TIMEOUT);

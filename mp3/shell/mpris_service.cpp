@@ -4,13 +4,16 @@
 #include "shell/mpris_root.h"
 #include "shell/mpris_tags.h"
 
+#include "state/TForm1.h"
+
+#include <QAbstractItemModel>
 #include <QDBusMessage>
-#include <QTimer>
+#include <QListWidget>
+#include <QSlider>
 #include <cstdlib>
+#include <utility>
 
 namespace {
-// The window's state is read this often; only changes are signalled.
-constexpr int kPollMs = 500;
 // A position further than this from where playing on would have brought it is a jump.
 constexpr std::int64_t kJumpUs = 1000000;
 constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
@@ -23,12 +26,12 @@ std::unique_ptr<MprisService> MprisService::publish(TForm1& form, const QDBusCon
     std::unique_ptr<MprisService> service(new MprisService(form, bus));
     if (!service->registerOnBus())
         return nullptr;
-    service->poll_->start();
+    service->watchForm();
     return service;
 }
 
 MprisService::MprisService(TForm1& form, const QDBusConnection& bus)
-    : form_(form), bus_(bus), view_(form), poll_(new QTimer(this))
+    : form_(form), bus_(bus), view_(form)
 {
     tags_ = std::make_unique<MprisTagReader>(this, [this](std::uint32_t handle, const MprisSongTags& tags) {
         view_.setSongTags(handle, tags);
@@ -38,8 +41,6 @@ MprisService::MprisService(TForm1& form, const QDBusConnection& bus)
     player_ = new MprisPlayerAdaptor(this);
     shown_ = view_.snapshot();
     notePosition(view_.positionUs());
-    poll_->setInterval(kPollMs);
-    connect(poll_, &QTimer::timeout, this, &MprisService::refresh);
 }
 
 MprisService::~MprisService()
@@ -58,6 +59,32 @@ bool MprisService::registerOnBus()
         return true;
     bus_.unregisterObject(QLatin1String(kMprisObjectPath));
     return false;
+}
+
+void MprisService::watchForm()
+{
+    connect(&form_, &TForm1::zustand_geaendert, this, &MprisService::refreshSoon);
+    connect(form_.volumeTB, &QSlider::valueChanged, this, &MprisService::refreshSoon);
+    // Next and Previous follow the playlist's rows and selection, Play the station list's.
+    for (QListWidget* list : {form_.songLB, form_.radiosenderLB}) {
+        connect(list, &QListWidget::currentRowChanged, this, &MprisService::refreshSoon);
+        const QAbstractItemModel* rows = list->model();
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &MprisService::refreshSoon);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &MprisService::refreshSoon);
+        connect(rows, &QAbstractItemModel::rowsMoved, this, &MprisService::refreshSoon);
+        connect(rows, &QAbstractItemModel::modelReset, this, &MprisService::refreshSoon);
+        connect(rows, &QAbstractItemModel::dataChanged, this, &MprisService::refreshSoon);
+    }
+}
+
+void MprisService::refreshSoon()
+{
+    if (std::exchange(refreshQueued_, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        refreshQueued_ = false;
+        refresh();
+    }, Qt::QueuedConnection);
 }
 
 void MprisService::refresh()

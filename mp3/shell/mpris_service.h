@@ -1,6 +1,8 @@
 // The player on the desktop's session bus as org.mpris.MediaPlayer2.mp3, so that media keys,
 // sound menus and lock screens control it. It only calls the window's operations and
-// watches the window's state; the window knows nothing of it.
+// watches the window's state; the window knows nothing of it. It reads that state anew when
+// the window says it changed (and when its own controls change), once per turn of the event
+// loop however many changes come in it, and signals only what differs.
 #pragma once
 
 #include "shell/mpris_view.h"
@@ -11,7 +13,6 @@
 #include <QObject>
 #include <memory>
 
-class QTimer;
 class TForm1;
 class MprisPlayerAdaptor;
 class MprisTagReader;
@@ -36,19 +37,24 @@ public:
     // Reads the player's state and signals the properties that changed, and a jump of the
     // song's position.
     void refresh();
+    // The player's state changed: refreshes once the current event is handled, once for all
+    // changes until then.
+    void refreshSoon();
     // The song was moved: signals its new position.
     void noteSeek();
 
 private:
     MprisService(TForm1& form, const QDBusConnection& bus);
     bool registerOnBus();
+    // Subscribes to the window's news of changes and to the controls whose values it reads.
+    void watchForm();
     void notePosition(std::int64_t positionUs);
 
     TForm1& form_;
     QDBusConnection bus_;
     MprisView view_;
     MprisPlayerAdaptor* player_ = nullptr;
-    QTimer* poll_ = nullptr;
+    bool refreshQueued_ = false;
     MprisSnapshot shown_;
     std::int64_t lastPositionUs_ = 0;
     QElapsedTimer sinceLastPosition_;

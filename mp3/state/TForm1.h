@@ -134,8 +134,13 @@ public:
     static void titel_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
     QString rechtsb(QString text) const;
     QString linksb(QString text) const;
-    // Builds the radio line from a meta text and sendername and shows it.
+    // Builds the radio line from a meta text and sendername and shows it; a station's title
+    // still held back by radiotitel_anbieten is dropped.
     void radiozeile_zeigen(const QString& titel);
+    // A station sent a new title (a meta text): shown on the radio line and in the tray tip,
+    // at most about ten a second. Titles that come faster are held, and the newest is shown
+    // when its turn comes, unless the line shows something else by then.
+    void radiotitel_anbieten(const QString& titel);
 
     // Volume and loudness levelling (mp3/playback/volume.cpp).
     // Measures the song of a playlist row; false when its file cannot be opened, in which
@@ -326,6 +331,14 @@ public:
     RadioState& radioState() const { return *radio_; }
     ShellState& shellState() const { return *shell_; }
 
+signals:
+    // What plays or how it plays changed, or what the title line shows: a start, a pause, a
+    // stop, an end, a seek, schluss mode, the mode, a station's title, the sound server lost
+    // or back. Emitted on the window's thread; whoever shows the player's state elsewhere
+    // (the media control) reads it anew. Changes of the volume slider and of the playlist's
+    // and station list's rows and selection are read from those controls' own signals.
+    void zustand_geaendert();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -428,6 +441,8 @@ private:
     // Shows a text as the tray icon's tip (its first 64 characters), with the cause of the
     // last failure on a line of its own.
     void traytipp_setzen(const QString& text);
+    // Shows the radio line of a meta text and sendername, and its tray tip.
+    void radiozeile_setzen(const QString& titel);
     // The German cause of a failure that concerns the title line: its tool tip and a line of
     // the tray tip; "" when what plays started well.
     void ursache_zeigen(const QString& ursache);

@@ -9,17 +9,21 @@
 #include "id3_tag.h"
 #include "icecast_source.h"
 #include "local_http_server.h"
+#include "radio_test_support.h"
 #include "shell/mpris_service.h"
 #include "sink_capture.h"
 #include "wait.h"
 
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -302,6 +306,7 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
     ASSERT_TRUE(source.start()) << source.error();
     ASSERT_TRUE(source.setTitle("Erster - Titel"));
     startPlayer("Test FM\r\n" + QByteArray::fromStdString(source.url()) + "\r\n");
+    EXPECT_TRUE(service->findChildren<QTimer*>().isEmpty()) << "changes are signalled as they come, not polled";
     form().radiosenderLB->setCurrentRow(0);
 
     form().dasRadioBClick();
@@ -327,6 +332,112 @@ TEST_F(MprisOnBus, StationStartAndTitleChangeAreSignalled)
     EXPECT_NE(BASS_ChannelIsActive(form().radiokanal()), BASS_ACTIVE_PLAYING);
     ASSERT_TRUE(desktop().waitForChange(QStringLiteral("PlaybackStatus"), equals(QStringLiteral("Stopped"))));
     EXPECT_TRUE(desktop().property(QStringLiteral("CanPlay")).toBool());  // a station is selected
+    form().FormCloseQuery();
+}
+
+// What the window does by itself, not through the desktop, reaches the desktop as a signal of
+// the property it changes (or a Seeked), with no timer reading the window over and over.
+TEST_F(MprisOnBus, ChangesMadeInTheWindowAreSignalled)
+{
+    radiotest::LocalHttpServer server;  // a station that accepts and never answers
+    radiotest::Reply silent;
+    silent.kind = radiotest::Reply::Kind::Silent;
+    server.set("/still", silent);
+    startPlayer("Still\r\n" + server.url("/still") + "\r\n");
+    EXPECT_TRUE(service->findChildren<QTimer*>().isEmpty());
+    addSong(QStringLiteral("steps.mp3"), QStringLiteral("eins"));  // 20 s
+    auto change = [&](const char* name, std::function<bool(const QVariant&)> matches) {
+        return [this, name, matches] { return desktop().waitForChange(QLatin1String(name), matches); };
+    };
+    auto seekedTo = [&](qlonglong fromUs, qlonglong toUs) {
+        return [this, fromUs, toUs] {
+            return waitUntil([&] {
+                return std::any_of(desktop().seeks.begin(), desktop().seeks.end(),
+                                   [&](qlonglong us) { return us >= fromUs && us < toUs; });
+            }, 10000);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> signalled;
+    };
+    const Step steps[] = {
+        {"a song starts", [&] { playRow(0); }, change("Metadata", titled(QStringLiteral("eins")))},
+        {"the Play button pauses", [&] { form().PlayBClick(); }, change("PlaybackStatus", equals(QStringLiteral("Paused")))},
+        {"and plays on", [&] { form().PlayBClick(); }, change("PlaybackStatus", equals(QStringLiteral("Playing")))},
+        {"the volume slider", [&] { form().volumeTB->setValue(40); }, change("Volume", equals(0.4))},
+        {"a row after the song's", [&] { addSong(QStringLiteral("song_a.mp3"), QStringLiteral("kurz")); },
+         change("CanGoNext", equals(true))},
+        {"the position slider dragged",
+         [&] {
+             form().posTBMouseDown();
+             form().posTB->setValue(500);
+             form().posTBMouseUp();
+         },
+         seekedTo(9900000, 12000000)},
+        {"schluss mode", [&] { form().schlussspielen(); }, change("CanSeek", equals(false))},
+        {"schluss mode ends", [&] { form().schluss_loslassen(); }, change("CanSeek", equals(true))},
+        {"the next song", [&] { form().vorBClick(); }, change("Metadata", titled(QStringLiteral("kurz")))},
+        {"its end", [] {}, change("PlaybackStatus", equals(QStringLiteral("Stopped")))},
+        {"radio mode, a station selected",
+         [&] {
+             form().radiosenderLB->setCurrentRow(0);
+             form().dasRadioBClick();
+         },
+         change("CanPlay", equals(true))},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        desktop().changes.clear();
+        desktop().seeks.clear();
+        step.act();
+        EXPECT_TRUE(step.signalled());
+    }
+    form().FormCloseQuery();
+    EXPECT_TRUE(fx->errors.isEmpty()) << fx->errors.join(u'\n').toStdString();
+}
+
+// A station that sends a new title after every 16 bytes of its audio, a thousand a second:
+// the desktop is told of far fewer titles than came, its reads are answered meanwhile, and
+// the last title ends up on the desktop, the title line and the tray tip.
+TEST_F(MprisOnBus, AFloodOfTitlesEndsWithTheLastTitleShownWhileReadsAreAnswered)
+{
+    constexpr int kTitles = 8000;
+    radiotest::LocalHttpServer server;
+    radiotest::Reply flood;
+    flood.kind = radiotest::Reply::Kind::Stream;
+    flood.body = radiotest::readBytes(fixturePath(QStringLiteral("tone.mp3")));
+    flood.metaInterval = 16;
+    flood.metaOnce = true;
+    for (int i = 0; i < kTitles; ++i)
+        flood.metaBlocks << radiotest::streamTitleMeta("Titel " + QByteArray::number(i));
+    server.set("/flut", flood);
+    startPlayer("Flut\r\n" + server.url("/flut") + "\r\n");
+    form().radiosenderLB->setCurrentRow(0);
+    form().dasRadioBClick();
+
+    const QString last = QStringLiteral("Titel %1").arg(kTitles - 1);
+    QElapsedTimer flooding;
+    flooding.start();
+    int reads = 0;
+    int failed = 0;
+    const bool arrived = waitUntil([&] {
+        ++reads;
+        if (!desktop().property(QStringLiteral("PlaybackStatus")).isValid())
+            ++failed;
+        return desktop().metadata().value(QStringLiteral("xesam:title")).toString() == last;
+    }, 60000);
+    const qint64 floodMs = flooding.elapsed();
+    ASSERT_TRUE(arrived) << desktop().metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    EXPECT_EQ(failed, 0) << "of " << reads << " reads";
+    EXPECT_TRUE(waitUntil([&] { return form().SongL->text().startsWith(last + u' ') && form().SongL->text().endsWith(QStringLiteral("> Flut")); }))
+        << form().SongL->text().toStdString();
+    EXPECT_TRUE(form().TaskBarIcon1->toolTip().startsWith(last)) << form().TaskBarIcon1->toolTip().toStdString();
+    const auto told = std::count_if(desktop().changes.begin(), desktop().changes.end(),
+                                    [](const QVariantMap& c) { return c.contains(QStringLiteral("Metadata")); });
+    // About ten titles a second (a timer may end 5 % early), and the station's start.
+    EXPECT_LE(told, floodMs / 90 + 5) << told << " titles told in " << floodMs << " ms";
     form().FormCloseQuery();
 }
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -133,8 +134,9 @@ std::string longMeta(int i) { return "StreamTitle='" + std::to_string(i) + ' ' +
 }  // namespace
 
 // A station that sends a title after every audio byte: the engine's thread may hand over
-// titles at any rate, the window's thread gets one call at a time carrying the newest. Its
-// events keep running and the titles do not pile up in memory.
+// titles at any rate, the window's thread gets one call at a time carrying the newest, and
+// the title line takes one about every tenth of a second. Its events keep running, the
+// titles do not pile up in memory, and the last one is shown.
 TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
 {
     form().radioState().sendername = QStringLiteral("Station");
@@ -153,8 +155,13 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
     EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(QStringLiteral("19999 ")); }, 5000));
 
     // Titles handed over all the time: a timer on the window's thread still fires.
+    runEventsFor(150);  // the interval of the last title shown is over
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
+    int shown = 0;
+    QObject::connect(&form(), &TForm1::zustand_geaendert, &form(), [&] { ++shown; });
+    QElapsedTimer flooding;
+    flooding.start();
     std::thread engine([&] {
         while (!stop)
             TForm1::titel_sync(1, 2, longMeta(sent++).c_str(), &form());
@@ -163,12 +170,37 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    const bool answering = waitUntil([&] { return ticks >= 10; }, 10000);
+    const bool answering = waitUntil([&] { return ticks >= 25; }, 10000);
     stop = true;
     engine.join();
+    const qint64 floodMs = flooding.elapsed();
+    const int shownInFlood = shown;
     EXPECT_TRUE(answering) << ticks << " ticks while " << sent << " titles came";
+    // The first at once, then one at the end of each interval (a timer may end 5 % early).
+    EXPECT_LE(shownInFlood, floodMs / 95 + 1) << sent << " titles in " << floodMs << " ms";
+    EXPECT_GE(shownInFlood, 1);
     const QString last = QString::number(sent - 1) + u' ';
     EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(last); }, 5000));
+    EXPECT_TRUE(form().SongL->text().startsWith(last));
+}
+
+// A title held back does not overwrite what the line shows since: a song that started, a
+// station that connected.
+TEST_F(TitleLine, ATitleHeldBackGivesWayToALaterLine)
+{
+    form().radioState().sendername = QStringLiteral("Station");
+    form().radiotitel_anbieten(QStringLiteral("Erster"));
+    form().radiotitel_anbieten(QStringLiteral("Zweiter"));  // held for the rest of the interval
+    ASSERT_EQ(form().SongL->text(), QStringLiteral("Erster> Station"));
+    form().SongL->setText(QStringLiteral("Lied [03:00]"));
+    runEventsFor(250);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Lied [03:00]"));
+
+    form().radiotitel_anbieten(QStringLiteral("Dritter"));
+    form().radiotitel_anbieten(QStringLiteral("Vierter"));
+    form().radiozeile_zeigen(QStringLiteral("Neuer Sender"));
+    runEventsFor(250);
+    EXPECT_EQ(form().SongL->text(), QStringLiteral("Neuer Sender> Station"));
 }
 
 // The cut found by halving is the one that cutting a character at a time gives, for texts

@@ -11,7 +11,6 @@ namespace radiotest {
 
 namespace {
 
-constexpr int kMetaInterval = 8192;
 constexpr int kBytesPerSecond = 16000;  // 128 kbit/s
 constexpr int kBurst = 65536;           // sent at once, as Icecast does for a new listener
 
@@ -80,7 +79,7 @@ QByteArray metaBlock(const QByteArray& text)
     return out;
 }
 
-// Sends the MP3 data in a loop, paced, with a metadata block after every kMetaInterval bytes
+// Sends the MP3 data in a loop, paced, with a metadata block after every metaInterval bytes
 // when the client asked for them. Ends when the client leaves or the server stops.
 void streamLoop(int fd, const Reply& reply, bool withMeta, const std::atomic<bool>& stopping)
 {
@@ -100,16 +99,16 @@ void streamLoop(int fd, const Reply& reply, bool withMeta, const std::atomic<boo
         }
         int chunk = int(qMin<qint64>(allowed - sent, 4096));
         if (withMeta)
-            chunk = qMin(chunk, kMetaInterval - sinceMeta);
+            chunk = qMin(chunk, reply.metaInterval - sinceMeta);
         chunk = int(qMin<qsizetype>(chunk, reply.body.size() - pos));
         if (!sendAll(fd, reply.body.constData() + pos, chunk))
             return;
         pos = (pos + chunk) % reply.body.size();
         sent += chunk;
         sinceMeta += chunk;
-        if (withMeta && sinceMeta == kMetaInterval) {
+        if (withMeta && sinceMeta == reply.metaInterval) {
             QByteArray block(1, '\0');
-            if (!reply.metaBlocks.isEmpty())
+            if (!reply.metaBlocks.isEmpty() && !(reply.metaOnce && metaIndex >= reply.metaBlocks.size()))
                 block = metaBlock(reply.metaBlocks[metaIndex++ % reply.metaBlocks.size()]);
             if (!sendAll(fd, block))
                 return;
@@ -254,7 +253,7 @@ void LocalHttpServer::handle(int fd)
         if (reply.kind == Reply::Kind::Stream) {
             out += "icy-name: local test\r\n";
             if (withMeta)
-                out += "icy-metaint: " + QByteArray::number(kMetaInterval) + "\r\n";
+                out += "icy-metaint: " + QByteArray::number(reply.metaInterval) + "\r\n";
         } else {
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         }

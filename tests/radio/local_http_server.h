@@ -29,6 +29,8 @@ struct Reply {
     QByteArray body;               // Whole, CloseMidBody: the body; Stream: the MP3 data looped
     QByteArray location;           // a redirect's target
     QList<QByteArray> metaBlocks;  // Stream: metadata blocks sent in turn (raw, unpadded)
+    int metaInterval = 8192;       // Stream: audio bytes between two metadata blocks
+    bool metaOnce = false;         // Stream: each block sent once, then empty ones (the last stays)
 };
 
 class LocalHttpServer {
