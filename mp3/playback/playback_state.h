@@ -43,6 +43,8 @@ struct PlaybackState {
 
     // Seeking and schluss mode.
     bool schieben = false;
+    // The position slider's place, held while the window is hidden or minimised.
+    std::optional<int> regler_wartend;
     bool tasten_schieben = false;     // a key, not the mouse, holds the position slider
     std::int32_t schluss_merkposition = 0;
     std::uint32_t schluss_laenge = 0;

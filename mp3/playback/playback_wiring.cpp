@@ -44,6 +44,12 @@ void TForm1::wirePlayback()
              {{trackTimer, &TForm1::trackTimerTimer}, {lauttimer, &TForm1::lauttimerTimer},
               {radioLautT, &TForm1::radioLautTTimer}, {mute_timer, &TForm1::mute_timerTimer}});
     naechsten_beobachten();
+    // Shown from the tray or restored from the task bar: what the tick left unpainted.
+    new EventFilter(this, [this](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)
+            fenster_wieder_zu_sehen();
+        return false;
+    });
 
     // The sliders' values are read as the song's time and as percent.
     readValueAs(posTB, [this](int wert) {

@@ -17,6 +17,8 @@ void TForm1::posTBMouseDown()
 
 void TForm1::posTBChange()
 {
+    // The slider was moved or stands where it should: a place held for it while hidden is older.
+    playback_->regler_wartend.reset();
     if (!playback_->schieben)
         return;
     const std::int64_t v = posTB->value();

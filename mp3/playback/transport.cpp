@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 void TForm1::playbild_zeigen(const QString& name)
 {
@@ -127,9 +130,15 @@ void TForm1::trackTimerTimer()
     naechsten_vorbereiten();
     if (playback_->schieben)
         return;
+    if (const std::optional<int> wert = reglerstand())
+        regler_zeigen(*wert);
+}
+
+std::optional<int> TForm1::reglerstand() const
+{
     const std::uint64_t p = BASS_ChannelGetPosition(playback_->songkanal);
     if (p == BASS_FAILURE64)
-        return;
+        return std::nullopt;
     const std::int64_t pos = static_cast<std::int64_t>(p);
     std::int64_t wert = 0;
     if (playback_->spielstatus == Spielstatus::song) {
@@ -138,7 +147,33 @@ void TForm1::trackTimerTimer()
     } else if (playback_->schluss_laenge > 0) {
         wert = (pos - std::int64_t{playback_->schluss_start}) * 1000 / std::int64_t{playback_->schluss_laenge};
     }
-    posTB->setValue(static_cast<int>(std::clamp<std::int64_t>(wert, posTB->minimum(), posTB->maximum())));
+    return static_cast<int>(std::clamp<std::int64_t>(wert, posTB->minimum(), posTB->maximum()));
+}
+
+bool TForm1::fenster_zu_sehen() const { return !isMinimized() && !(isHidden() && TaskBarIcon1->isVisible()); }
+
+void TForm1::regler_zeigen(int wert)
+{
+    // Hidden in the tray or minimised, the slider is not seen: its place waits for the window.
+    if (!fenster_zu_sehen()) {
+        playback_->regler_wartend = wert;
+        return;
+    }
+    playback_->regler_wartend.reset();
+    posTB->setValue(wert);
+}
+
+void TForm1::fenster_wieder_zu_sehen()
+{
+    if (!fenster_zu_sehen() || playback_->schieben)
+        return;
+    // A song that plays is where it is now; one that stopped meanwhile where the last tick saw it.
+    if (trackTimer->isActive()) {
+        if (const std::optional<int> wert = reglerstand())
+            playback_->regler_wartend = wert;
+    }
+    if (const std::optional<int> wert = std::exchange(playback_->regler_wartend, std::nullopt))
+        posTB->setValue(*wert);
 }
 
 void TForm1::PlayBClick()

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -412,6 +413,15 @@ private:
     void song_fehler_melden(const QString& datei, int fehler);
     // Shows the Play button's picture: "start" or "stop".
     void playbild_zeigen(const QString& name);
+    // The position slider's place for where the song is now; none when its stream has none.
+    std::optional<int> reglerstand() const;
+    // Moves the position slider to a place; while the window is not to be seen, the place is
+    // held for the window's return.
+    void regler_zeigen(int wert);
+    // The window is neither hidden into the tray nor minimised.
+    bool fenster_zu_sehen() const;
+    // The window shows again: the position slider goes where the song is.
+    void fenster_wieder_zu_sehen();
 
     // The next song prepared to follow without a gap (mp3/playback/next_song.cpp).
     // The row the song's end steps to, -1 when none would start.

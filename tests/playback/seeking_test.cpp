@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testsupport::SinkCapture;
@@ -30,6 +31,43 @@ TEST_F(Seeking, PositionTimerMovesTheSlider)
     playRow(form(), 0);
     ASSERT_GT(form().songlaenge(), 0u);
     EXPECT_TRUE(waitUntil([&] { return form().posTB->value() >= 20; }));  // 0.4 s of 20 s
+}
+
+// Hidden into the tray or minimised, the window's slider is left where it is by the tick;
+// shown again, it stands where the song is at once. The song's end still steps on meanwhile.
+TEST_F(Seeking, TheTickLeavesTheSliderOfAWindowNotSeenAndItsReturnBringsItUp)
+{
+    addSong(form(), QStringLiteral("steps.mp3"));
+    form().show();
+    playRow(form(), 0);
+    ASSERT_TRUE(waitUntil([&] { return form().posTB->value() >= 10; }));
+    const auto where = [&] { return double(songPosition(form())) / thousandth(); };
+    struct Way {
+        const char* name;
+        std::function<void()> away, back;
+    };
+    const Way ways[] = {
+        {"tray", [&] { form().TaskbarLClick(); }, [&] { form().fenster_zeigen(); }},
+        {"minimised", [&] { form().showMinimized(); }, [&] { form().showNormal(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        int moves = 0;
+        const auto counting = QObject::connect(form().posTB, &QSlider::valueChanged, [&] { ++moves; });
+        way.away();
+        const double from = where();
+        ASSERT_TRUE(waitUntil([&] { return where() > from + 60; }));  // 1.2 s: six ticks
+        EXPECT_EQ(moves, 0);
+        QObject::disconnect(counting);
+        way.back();
+        EXPECT_NEAR(form().posTB->value(), where(), 10);
+    }
+
+    form().TaskbarLClick();
+    playRow(form(), 1);  // 3 s, then the third row
+    EXPECT_TRUE(waitUntil([&] { return form().songindex() == 2 && songPlaying(form()); }, 10000));
+    form().fenster_zeigen();
+    EXPECT_NEAR(form().posTB->value(), where(), 10);
 }
 
 TEST_F(Seeking, MovingTheSliderWhilePausedMovesThePausedSong)
