@@ -22,6 +22,7 @@ struct Engine {
     Output output;
     Mixer mixer{reaper};
     std::atomic<bool> initialized{false};
+    std::atomic<int> rate{44100};        // the output's rate once initialised
     std::mutex notifyMutex;      // guards the connection notification; held while it runs
     OUTPUTPROC notify = nullptr;
     void* notifyUser = nullptr;
@@ -36,7 +37,7 @@ Engine& engine()
 }
 
 // The rate new streams are converted to: the output's, or the usual one before it is open.
-int outputRate() { return engine().initialized ? engine().output.rate() : 44100; }
+int outputRate() { return engine().initialized ? engine().rate.load() : 44100; }
 
 // Runs `op` on the channel of `handle` with its lock held; `failed` for a stale handle.
 // The error code is BASS_OK unless the handle is stale or `op` sets another.
@@ -185,10 +186,17 @@ bool BASS_Init(int, std::uint32_t freq, std::uint32_t, void*, const void*)
     e.mixer.setGain(float(e.volume) / 100.0f);
     auto heard = [&e](const Output::Mark& mark) { markHeard(e, mark); };
     auto connection = [&e](bool connected) { connectionChanged(e, connected); };
+    // While the server is waited for, channels may be played from other threads: they sound
+    // once it answers.
+    e.rate = rate;
+    e.initialized = true;
     const bool ok = e.output.open(rate, fill, heard, connection);  // sets the cause of a failure
     e.initialized = e.output.isOpen();
-    if (ok)
+    if (ok) {
+        Output::Change change(e.output);
+        retune(change);  // what was played meanwhile starts
         setError(BASS_OK);
+    }
     return ok;
 }
 

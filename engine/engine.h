@@ -84,8 +84,8 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 //   a few seconds or fails; it may be called again after BASS_Free. Decoding streams work
 //   without it; nothing plays without it. When the client library loads but no server
 //   answers, BASS_Init fails yet the engine waits for a server in the background: channels
-//   may be played, and they sound once it connects. Called again, it tells whether the
-//   output is connected.
+//   may be played, and they sound once it connects; so may they while BASS_Init still waits
+//   on another thread. Called again, it tells whether the output is connected.
 // - A lost server (killed or restarted) is noticed at once and connected again in the
 //   background, after a delay that grows to a few seconds. Meanwhile nothing is heard, and
 //   what plays holds where it was cut: a playing channel stays BASS_ACTIVE_PLAYING at that
