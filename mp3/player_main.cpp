@@ -1,7 +1,6 @@
 // The player: loaded by the program entry when no player runs yet.
 #include "state/TForm1.h"
 
-#include "engine.h"
 #include "error.h"
 #include "file_name.h"
 #include "guarded_application.h"
@@ -11,6 +10,7 @@
 #include "shell/mpris_service.h"
 #include "shell/signal_wake.h"
 #include "shell/sleep_watch.h"
+#include "state/engine_start.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -72,8 +72,8 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
 {
     installLog();
     // Work that needs no window runs beside the building of it: reading the font
-    // configuration, and connecting to the sound server (the start-up's own BASS_Init then
-    // finds the engine ready, or waits for it, or tries again when this failed).
+    // configuration, and connecting to the sound server (the start-up takes its result, or
+    // goes on without waiting for a server that does not answer yet).
     std::jthread fonts([] { FcInit(); });
     // The window repaints small parts several times a second (the position slider). Drawn
     // through shared memory, each such repaint first waits for the X server to have read
@@ -85,7 +85,8 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // The player ends only by closing its window. A message answered while the window is in
     // the tray (the tray's own question among them) is not the last window whose closing ends it.
     QApplication::setQuitOnLastWindowClosed(false);
-    std::jthread audio([] { BASS_Init(-1, 44100, 0, nullptr, nullptr); });
+    auto engineStart = std::make_shared<EngineStart>();
+    engineStart->run();
     FormEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath() + u'/';
     env.dataFolder = datenordner(env.programFolder);
@@ -93,6 +94,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     env.instanceLock = instanceLock;
     env.stationListUrl = stationListAddress();
     env.stationDirectoryUrl = stationDirectoryAddress();
+    env.engineStart = engineStart;
     QDir().mkpath(env.dataFolder);
     // The application took its own options out of argv; the rest keep their bytes.
     for (int i = 1; i < argc; ++i)
@@ -101,7 +103,6 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     auto form = std::make_unique<TForm1>(env);
     // An error in a step of the start-up is shown; the window opens all the same.
     guarded([&form] { form->FormCreate(); });
-    audio.join();
     form->show();
     // The desktop's media controls reach the player over the session bus, when there is one;
     // it is joined once the window is on the screen.

@@ -90,6 +90,9 @@ public:
 
     // ---- Player state, start-up and shut-down --------------------------------------
     void FormCreate();
+    // The engine's start is still waited for (a sound server that does not answer yet): its
+    // failure is reported when it comes.
+    bool tonausgabe_startet() const { return tonausgabe_start_offen; }
     void FormCloseQuery();
     void FormDestroy();
     // The session ends (a signal, the session manager): what the X button does, with errors
@@ -366,6 +369,10 @@ private:
     void tonausgabe_beobachten();
     // The sound server is lost (the title line says so) or back (what played goes on).
     void tonausgabe_geaendert(bool verbunden);
+    // Start-up: the engine connects to the sound server beside the window's thread; its
+    // result is taken at once when it is there, otherwise when it comes.
+    void tonausgabe_starten();
+    void tonausgabe_gestartet(bool ok, int fehler);
 
     // Playlist.
     void songindex_setzen(int row);
@@ -614,4 +621,5 @@ private:
     std::unique_ptr<ShellState> shell_;
     bool fenster_endet = false;  // the window is being destroyed
     bool engine_ist_offen = false;  // this window initialised the engine
+    bool tonausgabe_start_offen = false;  // the engine's start has not reported yet
 };

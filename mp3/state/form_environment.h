@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class EngineStart;
 
 // Address of the server's copy of the station list, as built (CMake's MP3_STATION_LIST_URL).
 inline constexpr const char* kStationListUrl = MP3_STATION_LIST_URL;
@@ -37,6 +40,9 @@ struct FormEnvironment {
     QString stationListUrl = QString::fromLatin1(kStationListUrl);
     QString stationDirectoryUrl = QString::fromUtf8(kStationDirectoryUrl);  // empty: found by DNS
     bool soundOutput = true;  // false: the engine's output is not initialised
+    // The engine's connection to the sound server, begun ahead by main() so that it runs
+    // beside the building of the window; FormCreate runs it when it is not begun (or not given).
+    std::shared_ptr<EngineStart> engineStart;
 
     // A private set-up for tests and benchmarks: `folder` (ending in "/") as program and data
     // folder, a hand-off channel of its own.

@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "engine.h"
+#include "engine_start.h"
 #include "error.h"
 #include "stale_temporaries.h"
 #include "log_text.h"
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 #include <cfenv>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 // Floating point: no exceptions, round to nearest with ties to even.
@@ -47,11 +49,7 @@ void TForm1::FormCreate()
         tonausgabe_beobachten();
         // Without a server the engine waits for one: what is played then sounds once it is there.
         engine_ist_offen = true;
-        if (!BASS_Init(-1, 44100, 0, this, nullptr)) {
-            const int fehler = BASS_ErrorGetCode();
-            tonausgabe_geaendert(false);
-            presentError(QStringLiteral("Error initializing audio"), QString::fromStdString(errorDescription(fehler)));
-        }
+        tonausgabe_starten();
     }
     lautstaerke_uebernehmen();
     verL->setText(QStringLiteral("MP3  ZK V") + programmversion());
@@ -70,6 +68,29 @@ void TForm1::FormCreate()
     startargument_uebernehmen();
     // The file list sorted by date, then by name.
     dateiliste_sortieren();
+}
+
+void TForm1::tonausgabe_starten()
+{
+    if (!env.engineStart)
+        env.engineStart = std::make_shared<EngineStart>();
+    EngineStart& start = *env.engineStart;
+    start.run();
+    tonausgabe_start_offen = true;
+    connect(&start, &EngineStart::finished, this, &TForm1::tonausgabe_gestartet, Qt::QueuedConnection);
+    // Mostly it has answered by now (it began as the program started); a server that takes
+    // the connection and does not answer is not waited for.
+    if (const auto result = start.result())
+        tonausgabe_gestartet(result->ok, result->fehler);
+}
+
+void TForm1::tonausgabe_gestartet(bool ok, int fehler)
+{
+    // Reported once; not by a window that has let the engine go meanwhile.
+    if (!std::exchange(tonausgabe_start_offen, false) || ok || !engine_ist_offen)
+        return;
+    tonausgabe_geaendert(false);
+    presentError(QStringLiteral("Error initializing audio"), QString::fromStdString(errorDescription(fehler)));
 }
 
 void TForm1::FormCloseQuery()

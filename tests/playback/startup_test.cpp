@@ -1,11 +1,49 @@
 // The start-up sequence and the shut-down.
 #include "playback_helpers.h"
 
+#include <algorithm>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+// A sound server that takes connections and never answers: a listening socket that no one
+// reads, named by PULSE_SERVER while it lives.
+class SilentSoundServer {
+public:
+    SilentSoundServer() : saved_(qgetenv("PULSE_SERVER"))
+    {
+        const QByteArray path = QFile::encodeName(dir_.path()) + "/native";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy_n(path.constData(), std::min<qsizetype>(path.size(), sizeof address.sun_path - 1), address.sun_path);
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 64) == 0;
+        qputenv("PULSE_SERVER", "unix:" + path);
+    }
+    ~SilentSoundServer()
+    {
+        qputenv("PULSE_SERVER", saved_);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool listening() const { return listening_; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+}  // namespace
 
 TEST(StartUp, SetsTheStateAndTheWindowUp)
 {
@@ -89,4 +127,28 @@ TEST(StartUp, EngineVolumeIsShownOnTheSliderAndRestoredAtExit)
         after.start();
         EXPECT_EQ(after->start_lautstaerke(), c.engineVolume);
     }
+}
+
+TEST(StartUp, ASoundServerThatDoesNotAnswerHoldsUpNeitherTheWindowNorTheArgument)
+{
+    SilentSoundServer server;
+    ASSERT_TRUE(server.listening());
+    const QString song = fixturePath(QStringLiteral("tone.mp3"));
+    FormFixture f({song});
+    QElapsedTimer starting;
+    starting.start();
+    f->FormCreate();  // as the program runs it: the engine's start is not waited for
+    // The engine gives a silent server 3 s; the start-up does not wait for them.
+    EXPECT_LT(starting.elapsed(), 1500);
+    EXPECT_TRUE(f->tonausgabe_startet());
+    EXPECT_FALSE(f.errors.contains(QStringLiteral("Error initializing audio")));
+    EXPECT_EQ(f->playlist().pfade(), QStringList{song});
+    EXPECT_EQ(f->spielstatus(), Spielstatus::song);
+    EXPECT_NE(BASS_ChannelIsActive(f->songkanal()), BASS_ACTIVE_STOPPED);
+
+    // The failure is reported once the engine stops waiting, and only once.
+    ASSERT_TRUE(waitUntil([&] { return !f->tonausgabe_startet(); }, 10000));
+    runEventsFor(300);
+    EXPECT_EQ(f.errors.count(QStringLiteral("Error initializing audio")), 1) << f.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(f->tonausgabe_fehlt());
 }

@@ -2,9 +2,11 @@
 
 #include "error.h"
 #include "shell/intake_queue.h"
+#include "state/engine_start.h"
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@ FormFixture::FormFixture(QStringList arguments, bool soundOutput, QString statio
                                                   : stationListUrl;
     env.stationDirectoryUrl = stationDirectoryUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : stationDirectoryUrl;
     env.soundOutput = soundOutput;
+    if (soundOutput)
+        env.engineStart = std::make_shared<EngineStart>();
     form_ = std::make_unique<TForm1>(env);
 }
 
@@ -27,7 +31,17 @@ FormFixture::~FormFixture()
     setErrorPresenter(nullptr);
 }
 
-void FormFixture::start() { form_->FormCreate(); }
+void FormFixture::start()
+{
+    // Begun here, not at construction: a test may take the sound server away in between.
+    if (const auto& engineStart = form_->environment().engineStart) {
+        engineStart->run();
+        // No event runs meanwhile, as none did in the program before FormCreate.
+        for (int ms = 0; ms < 10000 && !engineStart->result(); ms += 2)
+            QThread::msleep(2);
+    }
+    form_->FormCreate();
+}
 
 bool FormFixture::takenIn(int timeoutMs)
 {

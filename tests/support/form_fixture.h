@@ -23,7 +23,8 @@ public:
 
     TForm1& form() { return *form_; }
     TForm1* operator->() { return form_.get(); }
-    // Runs the start-up sequence.
+    // Runs the start-up as the program does: the engine's connection begun ahead and
+    // answered, then FormCreate.
     void start();
     // Lets events run until the playlist files handed to the form are taken in; false when
     // that took longer than the bound.
