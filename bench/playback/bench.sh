@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of the player program against references measured in the same run.
 # A preloaded hook closes each program's window at its first paint, or MP3_BENCH_SECONDS later.
+#   0. start-up to the mapped window and to the first painted window: `mp3` vs a bare Qt window
+#      of the same size, timed from outside (bench_mapped_window: the X server's map
+#      notification; the hook ends a Qt program once its first picture is painted and sent),
+#      PAIRS rounds (default 7), the programs in turns, medians; target ratio <= 1.3.
+#      Audacious beside them when installed (mapped only; it is killed once mapped).
 #   1. start-up to the first painted window and exit: `mp3` vs a bare Qt window of the same
 #      size (hyperfine, four rounds of ten runs each in turns, X server of the test services);
-#      target ratio <= 1.5
+#      the bare window's own teardown (about 5 ms) counts here, so it flatters the ratio
 #   2. peak memory (max RSS) of `mp3 song.mp3` playing for 5 s; target < 45 MB
 #   3. CPU time (user + sys) of `mp3 song.mp3` playing 30 s vs `mpg123 -o pulse`, five runs each,
 #      medians; target ratio <= 1.5
@@ -14,7 +19,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cmake -S "$top" -B "${1:?build dir}" -G Ninja >/dev/null
 build=$(cd "$1" && pwd)
-cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window >/dev/null
+cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_mapped_window >/dev/null
 # shellcheck disable=SC1090
 . "$(bash "$top/tests/services.sh" start)"
 player=$build/mp3/mp3
@@ -28,6 +33,45 @@ mkdir -p "$XDG_CONFIG_HOME"
 sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 30 sine 440 vol 0.5
 lame --quiet -b 128 "$work/song.wav" "$work/song.mp3"
 rm "$work/song.wav"
+
+echo "== start-up to the mapped and to the first painted window (${PAIRS:-7} rounds in turns; medians)"
+timer=$build/bench/playback/bench_mapped_window
+starts=("$reference" "$player" ${REFERENCE_BUILD:+"$REFERENCE_BUILD/mp3/mp3"})
+audacious=$(command -v audacious || true)
+start_once() { # program -> "mapped-ms ended-ms"
+  if [ "$1" = "$audacious" ]; then
+    HOME="$work/aud" XDG_CONFIG_HOME="$work/aud/config" "$timer" 1 "$1" 2>/dev/null
+  else
+    LD_PRELOAD=$hook MP3_BENCH_EXIT_AT_PAINT=1 "$timer" 5 "$1" 2>/dev/null
+  fi
+}
+[ -n "$audacious" ] && starts+=("$audacious") && mkdir -p "$work/aud/config"
+for program in "${starts[@]}"; do start_once "$program" >/dev/null; done  # warm-up
+for round in $(seq "${PAIRS:-7}"); do
+  for i in "${!starts[@]}"; do
+    echo "$i $(start_once "${starts[$i]}")" >> "$work/mapped"
+  done
+done
+python3 - "$work/mapped" "${starts[@]}" <<'PY'
+import statistics, sys
+names = ["bare window", "mp3", "reference build's mp3"][:len(sys.argv) - 2]
+if sys.argv[-1].endswith("audacious"):
+    names = names[:len(sys.argv) - 3] + ["Audacious"]
+mapped, painted = {}, {}
+for line in open(sys.argv[1]):
+    i, m, e = line.split()
+    mapped.setdefault(int(i), []).append(float(m))
+    painted.setdefault(int(i), []).append(float(e))
+md = statistics.median
+for i, name in enumerate(names):
+    m = md(mapped[i])
+    text = f"{name}: mapped {m:.1f} ms (ratio {m / md(mapped[0]):.2f}; runs {', '.join(f'{x:.1f}' for x in mapped[i])})"
+    if name != "Audacious":
+        p = md(painted[i])
+        text += f", painted {p:.1f} ms (ratio {p / md(painted[0]):.2f})"
+    print(text)
+print("target: mp3 mapped and painted <= 1.3 times the bare window")
+PY
 
 echo "== start-up to first paint and exit"
 # Four rounds of ten runs each, the two programs in turns, so that a few seconds of other load
