@@ -15,5 +15,6 @@ QString endung_von(const QString& pfad);
 // the player takes it.
 std::optional<int> instanztest(const QString& kanal, const QString& parameter);
 
-// Hands the argument to the running player and waits until its intake ran; the exit code.
+// Hands the argument to the running player and waits until its intake took it (a playlist
+// is then being read; its rows follow); the exit code.
 int aktivieren(InstanceConnection& erstes_fenster, const QString& parameter);
