@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <pthread.h>
 
 namespace {
 constexpr std::size_t kChunkFrames = 4096;
@@ -19,7 +20,10 @@ DecodeAhead::DecodeAhead(Mp3File& file, std::mutex& mutex, int outRate, std::fun
 void DecodeAhead::start()
 {
     if (!thread_.joinable())
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            ::pthread_setname_np(::pthread_self(), "mp3-decode");
+            run();
+        });
 }
 
 void DecodeAhead::stop()

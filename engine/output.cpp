@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 Output::Clock::duration seconds(double s)
@@ -60,6 +61,7 @@ bool Output::open(int rate, Fill fill, Heard heard, Connection connection)
         closing_ = false;
     }
     healer_ = std::thread([this, ok] {
+        ::pthread_setname_np(::pthread_self(), "mp3-output");
         std::unique_lock lock(healMutex_);
         if (!ok && !reconnect(lock))
             return;
