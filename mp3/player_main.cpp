@@ -26,6 +26,9 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 // The program's own folder when it already holds mp3.ini or mp3.snd (a portable copy),
@@ -127,6 +130,9 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // the process leaves with its window, without taking them down one by one.
     if (!QGuiApplication::clipboard()->ownsClipboard()) {
         std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_do_leak_check();  // the normal exit's leak check, which _Exit skips
+#endif
         std::_Exit(result);
     }
     // Text the player put on the clipboard is handed to the desktop's clipboard manager when
