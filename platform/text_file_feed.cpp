@@ -13,8 +13,8 @@ constexpr qsizetype kLineOverhead = 64;
 qsizetype weight(const TextLine& line) { return line.bytes.size() + kLineOverhead; }
 }  // namespace
 
-TextFileFeed::TextFileFeed(const QString& path, std::function<void()> wake)
-    : wake_(std::move(wake)), thread_([this, path] { run(path); })
+TextFileFeed::TextFileFeed(const QString& path, std::function<void()> wake, Check check)
+    : wake_(std::move(wake)), check_(std::move(check)), thread_([this, path] { run(path); })
 {
 }
 
@@ -112,6 +112,12 @@ void TextFileFeed::hand(QList<TextLine>& lines, std::unique_lock<std::mutex>& lo
 {
     if (lines.isEmpty())
         return;
+    if (check_) {
+        lock.unlock();
+        for (TextLine& line : lines)
+            line.passed = line.tooLong || check_(line);
+        lock.lock();
+    }
     for (TextLine& line : lines) {
         aheadBytes_ += weight(line);
         lines_.push_back(std::move(line));

@@ -22,8 +22,11 @@ public:
     };
 
     // Opens `path` as a regular file (openRegularFile) and reads it. `wake` runs on the reading
-    // thread whenever there is something new to take after take() found nothing left.
-    TextFileFeed(const QString& path, std::function<void()> wake);
+    // thread whenever there is something new to take after take() found nothing left. `check`,
+    // when given, runs on the reading thread for each line that is not too long and sets its
+    // `passed`: work on a line that may wait on the disk.
+    using Check = std::function<bool(const TextLine& line)>;
+    TextFileFeed(const QString& path, std::function<void()> wake, Check check = {});
     // Stops reading (after the read under way) and waits for the thread.
     ~TextFileFeed();
     TextFileFeed(const TextFileFeed&) = delete;
@@ -41,6 +44,7 @@ private:
     void hand(QList<TextLine>& lines, std::unique_lock<std::mutex>& lock);
 
     std::function<void()> wake_;
+    Check check_;
     mutable std::mutex mutex_;
     std::condition_variable room_;
     std::deque<TextLine> lines_;

@@ -31,6 +31,7 @@ inline constexpr qsizetype kMaxLineBytes = 8192;
 struct TextLine {
     QByteArray bytes;      // the line; of a line too long, its first maxLine bytes
     bool tooLong = false;  // longer than maxLine: not held whole
+    bool passed = true;    // passed the check its reader made (TextFileFeed)
 };
 
 // Cuts the bytes of a text file, given piece by piece, into lines by the rules above, without

@@ -78,6 +78,10 @@ void TForm1::playfileladen()
     const QString ordner = playlist_->playlist_ordner;
     const auto fehlend = std::make_shared<QString>();
     IntakeQueue::Reading reading;
+    // Opening each line's file may wait on the disk: that is done on the reading thread.
+    reading.check = [datei, ordner](const TextLine& zeile) {
+        return !zeile.bytes.isEmpty() && opensForReading(resolveLine(fileNameText(zeile.bytes), ordner), datei);
+    };
     reading.line = [this, datei, ordner, fehlend](const TextLine& zeile) {
         if (zeile.bytes.isEmpty())
             return;
@@ -85,13 +89,11 @@ void TForm1::playfileladen()
             qCWarning(mp3Playlist).noquote() << "playlist" << datei << "holds a line longer than" << kMaxLineBytes
                                              << "bytes, which no file can be named";
             *fehlend += displayText(zeile.bytes.left(kShownLongLine)) + QStringLiteral("...\r");
-            return;
-        }
-        const QString pfad = resolveLine(fileNameText(zeile.bytes), ordner);
-        if (opensForReading(pfad, datei))
-            neuen_song_eintragen(pfad, false);
-        else
+        } else if (zeile.passed) {
+            neuen_song_eintragen(resolveLine(fileNameText(zeile.bytes), ordner), false);
+        } else {
             *fehlend += displayText(zeile.bytes) + u'\r';
+        }
     };
     reading.done = [this, datei, fehlend](int fehler, bool) {
         if (fehler != 0)

@@ -85,9 +85,9 @@ void IntakeQueue::next()
         taken_.clear();
         next_ = 0;
         // Posted from the reading thread; this object outlives the feed.
-        feed_ = std::make_unique<TextFileFeed>(job->path, [this] {
-            QMetaObject::invokeMethod(this, &IntakeQueue::slice, Qt::QueuedConnection);
-        });
+        feed_ = std::make_unique<TextFileFeed>(
+            job->path, [this] { QMetaObject::invokeMethod(this, &IntakeQueue::slice, Qt::QueuedConnection); },
+            job->reading.check);
     }
 }
 

@@ -21,8 +21,10 @@ class IntakeQueue : public QObject {
     Q_OBJECT
 
 public:
-    // What a reading does on the window's thread, each step optional but `line`.
+    // What a reading does on the window's thread, each step optional but `line`; `check` runs
+    // on the reading thread (TextFileFeed).
     struct Reading {
+        std::function<bool(const TextLine&)> check;        // sets each line's `passed`
         std::function<void()> begin;                       // its turn has come
         std::function<void()> opened;                      // the file opened
         std::function<void(const TextLine&)> line;         // each line, in file order

@@ -4,12 +4,14 @@
 // window that goes while rows are added leaves nothing behind.
 #include "form_fixture.h"
 #include "shell/second_start.h"
+#include "text_file_feed.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -189,5 +191,40 @@ TEST(LongPlaylist, AWindowThatGoesMidwayDropsTheRest)
         f.reset();
         runEventsFor(50);
         EXPECT_LE(threadCount(), threadsBefore);
+    }
+}
+
+// The reading thread checks each line (the playlist load dialog opens each line's file there)
+// and hands the verdict on with the line, in file order; a line too long is not checked.
+TEST(LongPlaylist, TheReadingThreadChecksEachLine)
+{
+    QTemporaryDir dir;
+    const QByteArray data = "ja-1\nnein\n" + QByteArray(kMaxLineBytes + 1, 'j') + "\nja-2";
+    const QString path = writeFile(dir.filePath(QStringLiteral("l.m3u")), data);
+    std::atomic<int> onTheTakersThread{0};
+    QThread* const taker = QThread::currentThread();
+    std::atomic<bool> woken{false};
+    TextFileFeed feed(
+        path, [&] { woken = true; },
+        [&](const TextLine& line) {
+            onTheTakersThread += QThread::currentThread() == taker;
+            return line.bytes.startsWith("ja");
+        });
+    QList<TextLine> lines;
+    TextFileFeed::State state = TextFileFeed::State::opening;
+    ASSERT_TRUE(waitUntil([&] {
+        state = feed.take(lines, 2);
+        return state == TextFileFeed::State::ended || state == TextFileFeed::State::failed;
+    }));
+    EXPECT_EQ(state, TextFileFeed::State::ended);
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(onTheTakersThread, 0);
+    ASSERT_EQ(lines.size(), 4);
+    const QByteArray bytes[] = {"ja-1", "nein", QByteArray(kMaxLineBytes, 'j'), "ja-2"};
+    const bool passed[] = {true, false, true, true};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].bytes, bytes[i]) << i;
+        EXPECT_EQ(lines[i].passed, passed[i]) << i;
+        EXPECT_EQ(lines[i].tooLong, i == 2) << i;
     }
 }
