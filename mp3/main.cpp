@@ -22,12 +22,13 @@ std::string programFolder()
     return exe.substr(0, exe.rfind('/'));
 }
 
-// Beside the program in the build tree; in the library folder when installed.
+// Beside the program in the build tree; in the library folder when installed. Its functions
+// are bound at their first call: most of what it links is not called before the window shows.
 void* loadPlayer()
 {
     const std::string folder = programFolder();
     for (const char* relative : {"mp3player.so", MP3_PLAYER_MODULE_INSTALLED}) {
-        if (void* module = dlopen((folder + '/' + relative).c_str(), RTLD_NOW | RTLD_LOCAL))
+        if (void* module = dlopen((folder + '/' + relative).c_str(), RTLD_LAZY | RTLD_LOCAL))
             return module;
     }
     return nullptr;
