@@ -21,34 +21,12 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-QList<std::uint8_t> keycodesOf(xcb_connection_t* c, std::uint32_t keysym)
+// The modifier mask (Mod1..Mod5, Lock) that one of the key codes is bound to, 0 when none.
+std::uint16_t modifierMaskOf(const xcb_get_modifier_mapping_reply_t* map, const QList<std::uint8_t>& codes)
 {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const std::uint8_t first = setup->min_keycode;
-    const int count = setup->max_keycode - first + 1;
-    Reply<xcb_get_keyboard_mapping_reply_t> map(
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, std::uint8_t(count)), nullptr), &std::free);
-    QList<std::uint8_t> codes;
-    if (!map)
-        return codes;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-    const int perCode = map->keysyms_per_keycode;
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < perCode; ++i)
-            if (syms[k * perCode + i] == keysym && !codes.contains(std::uint8_t(first + k)))
-                codes.append(std::uint8_t(first + k));
-    return codes;
-}
-
-// The modifier mask (Mod1..Mod5, Lock) that a key sym is bound to, 0 when none.
-std::uint16_t modifierMaskOf(xcb_connection_t* c, std::uint32_t keysym)
-{
-    const QList<std::uint8_t> codes = keycodesOf(c, keysym);
-    Reply<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr), &std::free);
     if (!map || codes.isEmpty())
         return 0;
-    const xcb_keycode_t* mods = xcb_get_modifier_mapping_keycodes(map.get());
+    const xcb_keycode_t* mods = xcb_get_modifier_mapping_keycodes(map);
     const int perMod = map->keycodes_per_modifier;
     for (int m = 0; m < 8; ++m)
         for (int i = 0; i < perMod; ++i)
@@ -70,9 +48,21 @@ HotKeys::HotKeys(Handler handler, QObject* parent)
 {
     if (!connection_)
         return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, modifierMaskOf(connection_, kNumLock),
-                                   modifierMaskOf(connection_, kScrollLock)};
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    root_ = xcb_setup_roots_iterator(setup).data->root;
+    // Both maps asked for at once: one wait for the X server.
+    firstCode_ = setup->min_keycode;
+    const auto keyboard = xcb_get_keyboard_mapping(connection_, firstCode_, std::uint8_t(setup->max_keycode - firstCode_ + 1));
+    const auto modifiers = xcb_get_modifier_mapping(connection_);
+    Reply<xcb_get_keyboard_mapping_reply_t> keyMap(xcb_get_keyboard_mapping_reply(connection_, keyboard, nullptr), &std::free);
+    Reply<xcb_get_modifier_mapping_reply_t> modMap(xcb_get_modifier_mapping_reply(connection_, modifiers, nullptr), &std::free);
+    if (keyMap) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keyMap.get());
+        keysyms_ = QList<std::uint32_t>(syms, syms + xcb_get_keyboard_mapping_keysyms_length(keyMap.get()));
+        keysymsPerCode_ = keyMap->keysyms_per_keycode;
+    }
+    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, modifierMaskOf(modMap.get(), keycodesOf(kNumLock)),
+                                   modifierMaskOf(modMap.get(), keycodesOf(kScrollLock))};
     // Every combination of the lock masks, none included.
     for (unsigned bits = 0; bits < 8; ++bits) {
         std::uint16_t mask = 0;
@@ -101,7 +91,7 @@ std::uint32_t HotKeys::add(const char* atomName, std::uint32_t keysym)
     const std::uint32_t id = internAtom(connection_, atomName);
     if (id == 0)
         return 0;
-    Key key{id, keycodesOf(connection_, keysym)};
+    Key key{id, keycodesOf(keysym)};
     for (std::uint8_t code : key.keycodes)
         grab(code, true);
     xcb_flush(connection_);
@@ -120,6 +110,17 @@ void HotKeys::remove(std::uint32_t id)
         keys_.removeAt(i);
         return;
     }
+}
+
+QList<std::uint8_t> HotKeys::keycodesOf(std::uint32_t keysym) const
+{
+    QList<std::uint8_t> codes;
+    for (qsizetype i = 0; keysymsPerCode_ > 0 && i < keysyms_.size(); ++i) {
+        const auto code = std::uint8_t(firstCode_ + i / keysymsPerCode_);
+        if (keysyms_[i] == keysym && !codes.contains(code))
+            codes.append(code);
+    }
+    return codes;
 }
 
 // A key another client holds fails with BadAccess: that key is then simply missing.

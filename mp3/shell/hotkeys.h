@@ -33,10 +33,15 @@ private:
         QList<std::uint8_t> keycodes;
     };
     void grab(std::uint8_t keycode, bool on);
+    QList<std::uint8_t> keycodesOf(std::uint32_t keysym) const;
 
     Handler handler_;
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
+    // The keyboard's key syms as read once: keysymsPerCode_ for each code from firstCode_ on.
+    std::uint8_t firstCode_ = 0;
+    int keysymsPerCode_ = 0;
+    QList<std::uint32_t> keysyms_;
     QList<std::uint16_t> lockMasks_;
     QList<Key> keys_;
 };
