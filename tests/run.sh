@@ -4,21 +4,26 @@
 #   normal  the whole suite in the normal build (build/)
 #   asan    the whole suite with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 #           (build-asan/)
+#   tsan    the engine's and playback's tests (labels "engine" and "playback") with
+#           ThreadSanitizer (build-tsan/, only the targets they need)
 # Stops only the services it started.
-#   MP3_LANES="normal asan"  the lanes to run, in this order (default: all of them)
+#   MP3_LANES="normal tsan"  the lanes to run, in this order (default: all of them)
 #   MP3_SKIP_SANITIZE=1      the normal lane only
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
-lanes=${MP3_LANES:-normal asan}
+lanes=${MP3_LANES:-normal asan tsan}
 [ "${MP3_SKIP_SANITIZE:-0}" != 1 ] || lanes=normal
 suppressions=$top/tests/sanitizers
 
-build() { # dir, extra cmake args...
+build() { # dir, cmake args... [--target targets...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  local configure=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != --target ]; do configure+=("$1"); shift; done
+  [ $# -eq 0 ] || { shift; targets=(--target "$@"); }
+  cmake -S . -B "$dir" -G Ninja "${configure[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 # Sanitizer reports of every process of a lane, the players the tests start among them (whose
@@ -60,6 +65,28 @@ lane_asan() {
      ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
   reports_clean "$reports" || status=1
   return $status
+}
+
+# Tests left out of the tsan lane, each with why (ctest name regexes). They compare what the
+# sink hears sample by sample across a pause, resume, seek or stop, which holds only while the
+# output's thread keeps the sound server's deadline of a few milliseconds at such a change;
+# slowed 5-15 times it does not (dropouts and resumes about 230 frames off are heard, alone as
+# well as beside other tests).
+tsan_excluded=(
+  '^Transitions\.PauseResumeStopSeekAndAVolumeStepFadeWithoutAStep$'
+  '^Transitions\.AResumeGoesOnAtTheFirstSampleNotHeard$'
+  '^StationFades\.PauseResumeAndTheConnectionsEndFadeWithoutAStep$'
+  '^OutputIdle\.ASongPausedPastTheCloseResumesAtTheFrameAfterTheLastHeard$'
+)
+
+lane_tsan() {
+  build build-tsan -DMP3_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
+    --target tests/engine/all tests/playback/all || return 1
+  local excluded
+  excluded=$(IFS='|'; echo "${tsan_excluded[*]}")
+  # A race is reported with its test, which then fails (exit code 66).
+  (cd build-tsan && TSAN_OPTIONS=suppressions=$suppressions/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1 \
+     ctest --output-on-failure -j "$jobs" --timeout 900 -L '^(engine|playback)$' -E "$excluded")
 }
 
 services_were_running=0
