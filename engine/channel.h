@@ -73,6 +73,7 @@ public:
     std::uint32_t next = 0;     // the follower, mixed right after this channel's last frame
     int nextVolume = -1;        // the output volume from the follower's first frame on
     EngineClock::time_point joinHeard{};  // a follower: when its first frame is heard
+    bool endDue = false;        // its end was mixed; the end syncs are owed until it is heard
     PlayClock clock;
     LevelMeter meter;
 

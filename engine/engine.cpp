@@ -142,11 +142,9 @@ void markHeard(Engine& e, const Output::Mark& mark)
         e.volume = mark.volume;
     const auto channel = handleTable().find(mark.tag);
     if (!channel)
-        return;
+        return;  // played out and freed: its syncs were called then
     std::lock_guard lock(channel->mutex);
-    for (const auto& sync : channel->syncs)
-        if (sync.type == BASS_SYNC_END)
-            e.reaper.postCall(sync.proc, sync.id, mark.tag, sync.user);
+    e.mixer.endHeard(*channel);
 }
 
 // Runs `op(channel, heardChanged)` as a change of what plays: with the output's loop locked,

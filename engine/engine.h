@@ -135,9 +135,10 @@ using LOGPROC = void (*)(int level, const char* text, void* user);
 // - BASS_SetLogProc: `proc` gets each line of level `minLevel` and above, on the thread the
 //   line comes from, with no engine lock held; lines below it are not even made. User info
 //   of addresses ("user:secret@") is never in a line. nullptr takes the hook away.
-// - BASS_SYNC_END: called once the channel's last frame has been heard (with a follower: when
-//   the follower's first frame is heard), on the engine's own thread with no lock held; it may
-//   come after BASS_StreamFree of the channel.
+// - BASS_SYNC_END: called once each time the channel's last frame has been heard (with a
+//   follower: when the follower's first frame is heard), on the engine's own thread with no
+//   lock held; for an auto-free channel it may come after the engine freed it, but not once
+//   BASS_StreamFree of the channel has returned.
 std::uint32_t BASS_GetVersion();                                   // high 16 bits 0x0203
 int  BASS_ErrorGetCode();
 void BASS_SetLogProc(LOGPROC proc, int minLevel, void* user);

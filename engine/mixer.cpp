@@ -154,9 +154,22 @@ void Mixer::startFollowers(std::size_t frames, EngineClock::time_point firstHear
     }
 }
 
+void Mixer::endHeard(Channel& channel)
+{
+    if (!channel.endDue)
+        return;
+    channel.endDue = false;
+    for (const auto& sync : channel.syncs)
+        if (sync.type == BASS_SYNC_END)
+            reaper_.postCall(sync.proc, sync.id, channel.handle, sync.user);
+}
+
 void Mixer::end(Channel& channel)
 {
     channel.state = Channel::State::Stopped;
+    // Its mark may not have been heard yet; an auto-free channel is gone from the table once
+    // the reaper has taken it, and the mark would find nothing then.
+    endHeard(channel);
     if (channel.autoFree()) {
         channel.released = true;
         reaper_.post(channel.handle);
@@ -194,6 +207,7 @@ bool Mixer::mixChannel(Channel& channel, std::size_t offset, std::size_t frames,
             channel.clock.wrote(channel.renderedPosition(), at + seconds(double(n) / rate), channel.rate());
         if (exhausted) {
             channel.state = Channel::State::Draining;
+            channel.endDue = true;
             addMark(offset + n, channel.handle, -1);
         }
     }

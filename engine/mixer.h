@@ -33,6 +33,9 @@ public:
     // The mix goes on from what is heard at `when`: the volume of then, before any joint
     // mixed for later.
     void rewindGain(EngineClock::time_point when);
+    // The channel's end has been heard (its mark, or it played out): its end syncs go to the
+    // reaper, once for each end mixed. With the channel's lock held.
+    void endHeard(Channel& channel);
     // The volume the mix has reached or moves to.
     float gainAhead() const { return rampTo_; }
     static constexpr double kJointRampSeconds = 0.0008;

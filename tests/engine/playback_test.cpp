@@ -308,3 +308,52 @@ TEST_F(Playback, AJointMixedButNotHeardYieldsToAChangeOfFollowerOrAPause)
         BASS_StreamFree(stray);
     }
 }
+
+TEST_F(Playback, EachSongEndsWithExactlyOneEndNotification)
+{
+    // Alone (also while the volume moves as it ends: each move writes the mix anew); into its
+    // follower; into a follower changed after the joint was mixed, before it was heard. Each
+    // played song reports its end once, also when it was freed as it ended.
+    enum class Joint { none, volumeMoving, follower, changed };
+    const char* const names[] = {"alone", "alone, the volume moving at its end", "with a follower", "follower changed at the joint"};
+    for (const Joint joint : {Joint::none, Joint::volumeMoving, Joint::follower, Joint::changed}) {
+        SCOPED_TRACE(names[int(joint)]);
+        const bool followed = joint == Joint::follower || joint == Joint::changed;
+        const std::uint32_t first = BASS_StreamCreateFile(false, fixture("split1.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        const std::uint32_t second = BASS_StreamCreateFile(false, fixture("split2.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        const std::uint32_t stray = BASS_StreamCreateFile(false, fixture("song_b.mp3").c_str(), 0, 0, BASS_STREAM_AUTOFREE);
+        ASSERT_TRUE(first && second && stray);
+        EndNotices endFirst, endSecond, endStray;
+        ASSERT_NE(BASS_ChannelSetSync(first, BASS_SYNC_END, 0, noteEnd, &endFirst), 0u);
+        ASSERT_NE(BASS_ChannelSetSync(second, BASS_SYNC_END, 0, noteEnd, &endSecond), 0u);
+        ASSERT_NE(BASS_ChannelSetSync(stray, BASS_SYNC_END, 0, noteEnd, &endStray), 0u);
+        if (followed) {
+            ASSERT_TRUE(BASS_ChannelSetNext(first, joint == Joint::changed ? stray : second, -1));
+        }
+        ASSERT_TRUE(BASS_ChannelPlay(first, false));
+        if (joint == Joint::changed) {
+            ASSERT_TRUE(waitUntil([&] { return positionSeconds(first) >= 0.8; }, 2000));
+            ASSERT_TRUE(BASS_ChannelSetNext(first, second, -1));
+        }
+        if (joint == Joint::volumeMoving) {
+            ASSERT_TRUE(waitUntil([&] { return positionSeconds(first) >= 0.9; }, 2000));
+            for (int step = 0; BASS_ChannelIsActive(first) != BASS_ACTIVE_STOPPED && step < 100000; ++step)
+                BASS_SetVolume(99 + step % 2);
+            BASS_SetVolume(100);
+        }
+
+        ASSERT_TRUE(waitUntil([&] { return endFirst.count > 0; }, 3000));
+        EXPECT_EQ(endFirst.channel, first);
+        if (followed) {
+            EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_PLAYING);
+            ASSERT_TRUE(waitUntil([&] { return endSecond.count > 0; }, 3000));
+            EXPECT_EQ(endSecond.channel, second);
+        }
+        runEventsFor(400);  // a late second notice would come within this
+        EXPECT_EQ(endFirst.count, 1);
+        EXPECT_EQ(endSecond.count, followed ? 1 : 0);
+        EXPECT_EQ(endStray.count, 0) << "a follower that was never heard ended";
+        BASS_StreamFree(second);
+        BASS_StreamFree(stray);
+    }
+}
