@@ -2,20 +2,37 @@
 
 SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
 
-SerialWorker::~SerialWorker()
+SerialWorker::~SerialWorker() { end(); }
+
+void SerialWorker::end()
 {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void SerialWorker::cancel()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(tasks_);
+        ending_ = true;
+    }
+    end();
+    // What the dropped tasks hold goes here, on the caller's thread, with no lock held.
 }
 
 void SerialWorker::post(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
+        if (ending_)
+            return;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();

@@ -15,10 +15,14 @@ public:
     SerialWorker(const SerialWorker&) = delete;
     SerialWorker& operator=(const SerialWorker&) = delete;
 
+    // Ignored once cancel() has run.
     void post(std::function<void()> task);
+    // Drops what is queued, waits for the task that runs and ends the thread. Not from a task.
+    void cancel();
 
 private:
     void run();
+    void end();
 
     std::mutex mutex_;
     std::condition_variable wake_;
