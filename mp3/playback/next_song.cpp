@@ -9,14 +9,13 @@
 #include "error.h"
 #include "file_name.h"
 #include "levelling.h"
+#include "playback/engine_bridge.h"
 #include "playback/playback_state.h"
-#include "serial_worker.h"
 #include "state/wiring.h"
 
 #include <QAbstractItemModel>
 #include <QListWidget>
 #include <QTimer>
-#include <unistd.h>
 
 int TForm1::naechste_zeile() const
 {
@@ -67,25 +66,14 @@ void TForm1::naechsten_vorbereiten()
         playback_->naechster_nach = playback_->songkanal;
         playback_->naechste_lautstaerke = lautstaerke_danach;
     }
-    if (playback_->ende_sync_kanal != playback_->songkanal &&
-        BASS_ChannelSetSync(playback_->songkanal, BASS_SYNC_END, 0, &TForm1::song_ende_sync, this))
-        playback_->ende_sync_kanal = playback_->songkanal;
 }
 
 // The file is opened and scanned beside the window's thread (a slow disk would hold the
-// window); the stream comes back to naechster_geoeffnet.
+// window); the stream comes back to naechster_geoeffnet through the bridge.
 void TForm1::naechsten_oeffnen(const QString& datei)
 {
     playback_->naechste_datei = datei;
-    const std::uint32_t anfrage = ++playback_->naechste_anfrage;
-    if (!playback_->naechster_oeffner)
-        playback_->naechster_oeffner = std::make_unique<SerialWorker>();
-    playback_->naechster_oeffner->post([this, anfrage, pfad = fileNameBytes(datei)] {
-        std::uint32_t kanal = 0;
-        if (access(pfad.constData(), F_OK) == 0)
-            kanal = BASS_StreamCreateFile(false, pfad.constData(), 0, 0, BASS_STREAM_AUTOFREE);
-        QMetaObject::invokeMethod(this, [this, anfrage, kanal] { naechster_geoeffnet(anfrage, kanal); }, Qt::QueuedConnection);
-    });
+    playback_->bridge->openFile(++playback_->naechste_anfrage, fileNameBytes(datei));
 }
 
 void TForm1::naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal)
@@ -144,16 +132,10 @@ bool TForm1::naechsten_uebernehmen()
     return true;
 }
 
-void TForm1::song_ende_sync(std::uint32_t, std::uint32_t kanal, const char*, void* user)
+void TForm1::song_zu_ende(std::uint32_t kanal)
 {
-    auto* form = static_cast<TForm1*>(user);
-    QMetaObject::invokeMethod(
-        form,
-        [form, kanal] {
-            if (kanal == form->playback_->songkanal)
-                guarded([form] { form->naechsten_uebernehmen(); });
-        },
-        Qt::QueuedConnection);
+    if (kanal == playback_->songkanal)
+        naechsten_uebernehmen();
 }
 
 void TForm1::naechsten_beobachten()

@@ -1,20 +1,29 @@
 // The playback state's life, and what the playback offers the other parts to read.
 #include "playback/playback_state.h"
 
+#include "playback/engine_bridge.h"
 #include "serial_worker.h"
 #include "state/TForm1.h"
 
 #include "engine.h"
 
-PlaybackState::PlaybackState() = default;
+PlaybackState::PlaybackState() : bridge(std::make_unique<EngineBridge>()) {}
 PlaybackState::~PlaybackState() = default;
+
+EngineBridge& TForm1::engineBridge() const { return *playback_->bridge; }
 
 void TForm1::wiedergabe_helfer_beenden()
 {
-    if (env.soundOutput)
-        BASS_SetOutputNotify(nullptr, nullptr);  // no news reaches a window that is gone
-    playback_->mute_thread.reset();        // its last switch done, before the connection it uses goes
-    playback_->naechster_oeffner.reset();  // no file is opened for a window that is gone
+    // No news reaches a window that is gone, no file is opened for it, and what it still had
+    // on its way is freed; so is every stream it made, whether or not it opened the engine.
+    playback_->bridge->close();
+    naechsten_freigeben();
+    radio_verbindung_abbrechen();
+    for (const std::uint32_t kanal : {playback_->songkanal, radiokanal(), playback_->messkanal})
+        BASS_StreamFree(kanal);
+    playback_->songkanal = 0;
+    playback_->messkanal = 0;
+    playback_->mute_thread.reset();  // its last switch done, before the connection it uses goes
 }
 
 Spielstatus TForm1::spielstatus() const { return playback_->spielstatus; }

@@ -5,7 +5,6 @@
 
 #include "playback/mute_control.h"
 #include "playback/text_throttle.h"
-#include "playback/title_post.h"
 #include "state/play_state.h"
 
 #include <QString>
@@ -13,11 +12,15 @@
 #include <memory>
 #include <optional>
 
+class EngineBridge;
 class SerialWorker;
 
 struct PlaybackState {
     PlaybackState();
     ~PlaybackState();
+
+    // The engine's news reach the window through it; it opens the next song's file.
+    std::unique_ptr<EngineBridge> bridge;
 
     Spielstatus spielstatus = Spielstatus::nichts;
     std::uint32_t songkanal = 0;
@@ -27,7 +30,6 @@ struct PlaybackState {
     QString bitrate_text;
     QString playbild;                 // name of the picture the Play button shows
     std::uint32_t titel_sync_kanal = 0;  // the radio stream that has the title notification
-    TitlePost titel_post;             // the newest title on its way to the window's thread
     QString ursache;                  // why the last start failed, "" when it did not
     QString traytext;                 // the title line's text in the tray tip
     std::unique_ptr<TextThrottle> radiotitel;  // a station's titles on their way to the line
@@ -57,7 +59,6 @@ struct PlaybackState {
     int naechste_lautstaerke = -1;      // the output volume from its first sample on
     std::uint32_t ende_sync_kanal = 0;  // the song stream that has the end notification
     std::uint32_t naechste_anfrage = 0; // counts the files asked to be opened
-    std::unique_ptr<SerialWorker> naechster_oeffner;  // opens them beside the window's thread
 
     // The sound server is not reached; the title line it showed before the note.
     bool tonausgabe_getrennt = false;

@@ -1,6 +1,7 @@
 // Connects the playback controls' events to their handlers.
 #include "state/TForm1.h"
 
+#include "playback/engine_bridge.h"
 #include "playback/playback_state.h"
 #include "state/accessible_controls.h"
 #include "state/event_filter.h"
@@ -50,6 +51,7 @@ void TForm1::wirePlayback()
             fenster_wieder_zu_sehen();
         return false;
     });
+    bruecke_abonnieren();
 
     // The sliders' values are read as the song's time and as percent.
     readValueAs(posTB, [this](int wert) {
@@ -62,4 +64,20 @@ void TForm1::wirePlayback()
         return zeit_als_text(zeit) + QStringLiteral(" von ") + zeit_als_text(dauer);
     });
     readValueAs(volumeTB, [](int wert) { return QString::number(wert) + QStringLiteral(" %"); });
+}
+
+void TForm1::bruecke_abonnieren()
+{
+    EngineBridge* bruecke = playback_->bridge.get();
+    connect(bruecke, &EngineBridge::titleChanged, this,
+            [this](std::uint32_t, const QString& titel) { guarded([&] { radiotitel_anbieten(titel); }); });
+    connect(bruecke, &EngineBridge::songEnded, this, [this](std::uint32_t kanal) { guarded([&] { song_zu_ende(kanal); }); });
+    connect(bruecke, &EngineBridge::fileOpened, this,
+            [this](std::uint32_t anfrage, std::uint32_t kanal) { naechster_geoeffnet(anfrage, kanal); });
+    connect(bruecke, &EngineBridge::stationConnected, this,
+            [this](std::uint32_t kanal) { guarded([&] { radio_verbunden(kanal, true); }); });
+    connect(bruecke, &EngineBridge::stationFailed, this,
+            [this](std::uint32_t kanal, int fehler) { guarded([&] { radio_verbunden(kanal, false, fehler); }); });
+    connect(bruecke, &EngineBridge::outputChanged, this,
+            [this](bool verbunden) { guarded([&] { tonausgabe_geaendert(verbunden); }); });
 }

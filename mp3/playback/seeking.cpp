@@ -3,6 +3,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "playback/engine_bridge.h"
 #include "playback/playback_state.h"
 
 #include <QSlider>
@@ -27,8 +28,16 @@ void TForm1::posTBChange()
         ziel = std::int64_t{playback_->schluss_start} + v * std::int64_t{playback_->schluss_laenge} / 1000;
     else
         ziel = v * std::int64_t{playback_->songlaenge} / 1000;
-    BASS_ChannelSetPosition(playback_->songkanal, static_cast<std::uint64_t>(ziel));
+    if (BASS_ChannelSetPosition(playback_->songkanal, static_cast<std::uint64_t>(ziel)))
+        positionssprung_melden();
     emit zustand_geaendert();
+}
+
+void TForm1::positionssprung_melden()
+{
+    const std::uint64_t pos = BASS_ChannelGetPosition(playback_->songkanal);
+    if (pos != BASS_FAILURE64)
+        playback_->bridge->announceJump(playback_->songkanal, BASS_ChannelBytes2Seconds(playback_->songkanal, pos));
 }
 
 void TForm1::posTBMouseUp()
@@ -70,7 +79,8 @@ void TForm1::schlussspielen()
     }
     playback_->schluss_start = static_cast<std::uint32_t>(std::clamp(start, 0.0, double(playback_->songlaenge)));
     playback_->schluss_laenge = playback_->songlaenge - playback_->schluss_start;
-    BASS_ChannelSetPosition(playback_->songkanal, playback_->schluss_start);
+    if (BASS_ChannelSetPosition(playback_->songkanal, playback_->schluss_start))
+        positionssprung_melden();
     emit zustand_geaendert();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "error.h"
+#include "playback/engine_bridge.h"
 #include "playback/playback_state.h"
 
 #include <QLabel>
@@ -15,15 +16,7 @@ const QString kGetrennt = QStringLiteral("Tonausgabe getrennt – verbinde..");
 
 bool TForm1::tonausgabe_fehlt() const { return playback_->tonausgabe_getrennt; }
 
-void TForm1::tonausgabe_beobachten() { BASS_SetOutputNotify(&TForm1::tonausgabe_meldung, this); }
-
-void TForm1::tonausgabe_meldung(bool verbunden, void* user)
-{
-    // On the engine's thread: only hands the news to the window's thread.
-    auto* form = static_cast<TForm1*>(user);
-    QMetaObject::invokeMethod(
-        form, [form, verbunden] { guarded([&] { form->tonausgabe_geaendert(verbunden); }); }, Qt::QueuedConnection);
-}
+void TForm1::tonausgabe_beobachten() { playback_->bridge->watchOutput(); }
 
 void TForm1::tonausgabe_geaendert(bool verbunden)
 {

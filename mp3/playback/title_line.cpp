@@ -4,7 +4,6 @@
 
 #include "playback/title_fit.h"
 #include "playback/playback_state.h"
-#include "playback/title_post.h"
 #include "playback/title_text.h"
 #include "state/shown_text.h"
 
@@ -111,18 +110,6 @@ void TForm1::radiozeile_setzen(const QString& titel)
     SongL->setText(linksb(withoutBidiControls(zeile)));
     playback_->radiozeile = SongL->text();
     traytipp_setzen(zeile);
-}
-
-void TForm1::titel_sync(std::uint32_t, std::uint32_t, const char* data, void* user)
-{
-    auto* form = static_cast<TForm1*>(user);
-    // Titles that come faster than the window shows them replace each other: one call to
-    // the window's thread is pending at most, and it shows the newest.
-    if (!form->playback_->titel_post.post(data ? QByteArray(data) : QByteArray()))
-        return;
-    QMetaObject::invokeMethod(
-        form, [form] { form->radiotitel_anbieten(titel_aus_tags(form->playback_->titel_post.take().constData())); },
-        Qt::QueuedConnection);
 }
 
 void TForm1::songzeile_zeigen()

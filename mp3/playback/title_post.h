@@ -3,30 +3,37 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <mutex>
+#include <utility>
 
 class TitlePost {
 public:
+    struct Title {
+        std::uint32_t channel = 0;
+        QByteArray meta;
+    };
+
     // Keeps the text; true when no delivery is pending, so the caller must queue one.
-    bool post(QByteArray meta)
+    bool post(std::uint32_t channel, QByteArray meta)
     {
         const std::lock_guard lock(mutex_);
-        latest_ = std::move(meta);
+        latest_ = Title{channel, std::move(meta)};
         const bool queue = !pending_;
         pending_ = true;
         return queue;
     }
 
     // The newest text; a later post queues a new delivery.
-    QByteArray take()
+    Title take()
     {
         const std::lock_guard lock(mutex_);
         pending_ = false;
-        return std::move(latest_);
+        return std::exchange(latest_, Title{});
     }
 
 private:
     std::mutex mutex_;
-    QByteArray latest_;
+    Title latest_;
     bool pending_ = false;
 };

@@ -7,6 +7,7 @@
 #include "file_name.h"
 #include "log.h"
 #include "log_text.h"
+#include "playback/engine_bridge.h"
 #include "playback/playback_state.h"
 #include "state/failure_text.h"
 #include "state/pictures.h"
@@ -59,7 +60,7 @@ void TForm1::playsong()
     playback_->lautwert = strToInt(playlist().laut(i));
 
     BASS_ChannelStop(playback_->songkanal);
-    BASS_StreamFree(playback_->songkanal);
+    playback_->bridge->freeStream(playback_->songkanal);
     // The song prepared to follow is already open and decoding.
     playback_->songkanal = naechsten_nehmen(datei);
     if (!playback_->songkanal) {
@@ -84,6 +85,10 @@ void TForm1::song_fehler_melden(const QString& datei, int fehler)
 void TForm1::song_starten(int i)
 {
     bass_kanal_play(playback_->songkanal, Spielstatus::song);
+    // Its end takes the prepared next song over at once (the position timer would be later).
+    if (playback_->ende_sync_kanal != playback_->songkanal && playback_->bridge->watchEnd(playback_->songkanal))
+        playback_->ende_sync_kanal = playback_->songkanal;
+    playback_->bridge->announceJump(playback_->songkanal, 0);
     const std::uint64_t laenge = BASS_ChannelGetLength(playback_->songkanal);
     playback_->songlaenge = laenge == BASS_FAILURE64 ? 0 : static_cast<std::uint32_t>(laenge);
     trackTimer->start();
@@ -107,8 +112,7 @@ void TForm1::bass_kanal_play(std::uint32_t kanal, Spielstatus status)
     lautsetzen();
     radiozeile_zeigen(titel_aus_tags(BASS_ChannelGetTags(radiokanal(), BASS_TAG_META)));
     // Once per stream: every further sync would show each title once more.
-    if (radiokanal() != playback_->titel_sync_kanal &&
-        BASS_ChannelSetSync(radiokanal(), BASS_SYNC_META, 0, &TForm1::titel_sync, this))
+    if (radiokanal() != playback_->titel_sync_kanal && playback_->bridge->watchTitles(radiokanal()))
         playback_->titel_sync_kanal = radiokanal();
     BASS_ChannelPlay(kanal, false);
     playbild_zeigen(QStringLiteral("stop"));

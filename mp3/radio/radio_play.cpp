@@ -2,6 +2,7 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
+#include "playback/engine_bridge.h"
 #include "radio/radio_state.h"
 #include "state/shown_text.h"
 #include "error.h"
@@ -10,7 +11,6 @@
 #include "state/failure_text.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <utility>
@@ -26,25 +26,13 @@ void TForm1::radio_play()
         radioT->start();
     radio_->losgelassen = false;
     radio_verbindung_abbrechen();
-    const QByteArray adresse = radio_->sender_url.toUtf8();
-    radio_->radio_wartend = BASS_StreamConnectURL(adresse.constData(), BASS_STREAM_STATUS, &TForm1::radio_bereit, this);
-}
-
-void TForm1::radio_bereit(std::uint32_t kanal, bool ok, void* user)
-{
-    // On the stream's thread: only hands the result to the window's thread.
-    auto* form = static_cast<TForm1*>(user);
-    const int fehler = ok ? BASS_OK : BASS_ErrorGetCode();
-    QMetaObject::invokeMethod(
-        form, [form, kanal, ok, fehler] { guarded([&] { form->radio_verbunden(kanal, ok, fehler); }); }, Qt::QueuedConnection);
+    radio_->radio_wartend = engineBridge().connectStation(radio_->sender_url.toUtf8(), BASS_STREAM_STATUS);
 }
 
 void TForm1::radio_verbindung_abbrechen()
 {
     // Freeing it closes its connection; a result already posted no longer matches.
-    const std::uint32_t kanal = std::exchange(radio_->radio_wartend, 0);
-    if (kanal != 0)
-        BASS_StreamFree(kanal);
+    engineBridge().freeStream(std::exchange(radio_->radio_wartend, 0));
 }
 
 void TForm1::radio_anhalten()
@@ -99,7 +87,7 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
         return;  // dropped meanwhile, and already freed
     radio_->radio_wartend = 0;
     if (!ok) {
-        BASS_StreamFree(kanal);
+        engineBridge().freeStream(kanal);
         radio_fehler_melden("cannot connect", fehler);
         // With no station playing the watchdog takes over. One that plays on keeps it
         // quiet: the pick's "verbinde.." would stand for good.
@@ -113,11 +101,12 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
     bitrateL->setText(QStringLiteral("- "));
     radio_->verbindungsversuche = 0;
     radioT->setInterval(kWatching);
-    QCoreApplication::processEvents();
+    // Accepted and committed in one go: an event let in between (leaving radio mode) would
+    // find the new station not yet there and leave it playing without its watchdog.
     // After an engine restart the old handle is stale and these calls do nothing; otherwise
     // the previous stream (also a stalled one) must not play on beside the new one.
     BASS_ChannelStop(radio_->radiokanal);
-    BASS_StreamFree(radio_->radiokanal);
+    engineBridge().freeStream(radio_->radiokanal);
     radio_->radiokanal = kanal;
     mp3machpause();
     station_abspielen(radio_->radiokanal);

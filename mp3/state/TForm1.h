@@ -1,6 +1,29 @@
 // The player's main window. It owns every piece of the player's state: the controls, the
 // hidden data lists and the module state. Its operations are defined in the subsystem
 // folders, one file per concern.
+//
+// Thread contract of the window:
+// - Every member of TForm1 and of its state structs is touched on the window's thread only:
+//   control events, timers, the hand-off channel, and the results that come back below.
+// - The window's thread never waits on the network, the sound server, or a file that may
+//   block (a FIFO, a slow disk), and runs no work that grows with what the outside sends.
+//   Such work runs beside it: on a SerialWorker the part owns (the next song's opening, the
+//   master mute, the folder tree's reads), on the engine's own threads, or on a download's.
+//   The master mute's switch alone is waited for, a moment and bounded.
+// - Results come back as events on the window's thread, never as direct calls:
+//   - the engine's news (a title, a song's end, a station ready or failed, the sound server
+//     lost or back, an opened next song) only through EngineBridge
+//     (mp3/playback/engine_bridge.h), whose signals the parts subscribe to; no engine
+//     callback is given the window;
+//   - a worker's result by QMetaObject::invokeMethod(..., Qt::QueuedConnection) on an object
+//     of the window's, carrying a request or generation number that the receiver compares
+//     with the newest, so that an answer to an older request is dropped (and what it holds
+//     freed).
+// - Nothing lets pending events run inside a handler except the places the player's
+//   behaviour names (adding a song, a station picked, the file list gaining the focus).
+// - Teardown (FormCloseQuery, the destructor): the bridge is closed first, so that no news
+//   and no late result reaches the window; queued work is dropped, and every stream the
+//   window made is freed, whether or not it opened the engine.
 #pragma once
 
 #include "form_environment.h"
@@ -46,6 +69,7 @@ class SerialWorker;
 class InstanceServer;
 class IntakeQueue;
 class LinkListReader;
+class EngineBridge;
 struct MuteControl;
 struct PlaybackState;
 struct PlaylistState;
@@ -73,6 +97,8 @@ public:
     std::uint32_t songlaenge() const;  // the song's length in bytes
     std::int32_t start_lautstaerke() const;  // the output volume the player found at start
     bool tonausgabe_fehlt() const;  // the sound server is not reached: nothing is heard until it is back
+    // The engine's news on the window's thread (mp3/playback/engine_bridge.h): subscribe to it.
+    EngineBridge& engineBridge() const;
 
     // Playlist.
     const PlaylistRows& playlist() const;
@@ -135,7 +161,6 @@ public:
     static QString zeit_als_text(double sekunden);
     static QString zweistellig(const QString& text);
     static QString bitrate_als_text(std::uint64_t dateilaenge, double sekunden);
-    static void titel_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
     QString rechtsb(QString text) const;
     QString linksb(QString text) const;
     // Builds the radio line from a meta text and sendername and shows it; a station's title
@@ -362,8 +387,13 @@ private:
     void songzeile_zeigen();
     // The play hot key: a second press within the mute timer's time mutes.
     void playtaste_gedrueckt();
-    // The window goes: the master mute's and the next song's worker threads end.
+    // The window goes: the engine's news stop, the next song's opening is dropped, the master
+    // mute's worker ends, and the streams the window made are freed.
     void wiedergabe_helfer_beenden();
+    // The window's parts take the engine's news from the bridge (mp3/playback/playback_wiring.cpp).
+    void bruecke_abonnieren();
+    // The song's end, as the engine heard it.
+    void song_zu_ende(std::uint32_t kanal);
     // Start-up: the engine tells the window from now on when the sound server is lost and
     // when it is back (before BASS_Init, so that no change is missed).
     void tonausgabe_beobachten();
@@ -443,7 +473,6 @@ private:
     void naechster_geoeffnet(std::uint32_t anfrage, std::uint32_t kanal);
     // The prepared stream of a file, which then belongs to the caller; 0 when there is none.
     std::uint32_t naechsten_nehmen(const QString& datei);
-    static void song_ende_sync(std::uint32_t sync, std::uint32_t kanal, const char* data, void* user);
     // Connects the playlist's changes to naechsten_planen, and parts them again.
     void naechsten_beobachten();
     void naechsten_abmelden();
@@ -453,6 +482,8 @@ private:
     void posTBKeyDown();
     void posTBKeyUp();
     void einfach_weiter_spielen();
+    // The song was moved to another place: the bridge tells the subscribers.
+    void positionssprung_melden();
 
     // Title line and bitrate (mp3/playback/title_line.cpp).
     // Shows a text as the tray icon's tip (its first 64 characters), with the cause of the
@@ -468,9 +499,6 @@ private:
     void lautsetzen();
     void volumeTBChange();
     void radioLautTTimer();
-
-    // The sound server lost and back (mp3/playback/sound_output.cpp).
-    static void tonausgabe_meldung(bool verbunden, void* user);
 
     // Master mute (mp3/playback/master_mute.cpp).
     int GetMasterMute(int mixer, MuteControl& control);
@@ -537,7 +565,6 @@ private:
     void radio_verbindung_abbrechen();
     // Drops a pending connection and stops the station that plays.
     void radio_anhalten();
-    static void radio_bereit(std::uint32_t kanal, bool ok, void* user);
     // A station does not play: logged (once while it repeats), and the cause shown.
     void radio_fehler_melden(const char* was, int fehler);
 

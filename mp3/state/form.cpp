@@ -44,8 +44,7 @@ TForm1::~TForm1()
     // widget that is half destroyed.
     if (QWidget* fokus = focusWidget())
         fokus->clearFocus();
-    radio_verbindung_abbrechen();  // no late result may reach a window that is gone
-    wiedergabe_helfer_beenden();
+    wiedergabe_helfer_beenden();  // no late result may reach a window that is gone
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
     if (engine_ist_offen) {

@@ -99,7 +99,9 @@ void TForm1::FormCloseQuery()
     guarded([this] { stumm_schalten(false); });
     trackTimer->stop();
     radioT->stop();
-    radio_verbindung_abbrechen();
+    // Before the engine goes: no news of it reaches the window any more, a next song still
+    // being opened is dropped, and the window's streams are freed.
+    wiedergabe_helfer_beenden();
     BASS_ChannelStop(songkanal());
     BASS_ChannelStop(radiokanal());
     // The output volume found at start is given back.

@@ -1,6 +1,7 @@
 // The title line on the window: cutting texts to the label, the radio line, the hand-off of
 // the engine's title notification to the window thread.
 #include "form_fixture.h"
+#include "playback/engine_bridge.h"
 #include "playback/title_fit.h"
 #include "stepwise_cut.h"
 #include "wait.h"
@@ -112,7 +113,7 @@ TEST_F(TitleLine, EngineNotificationIsShownOnTheWindowThread)
     form().SongL->setText(QStringLiteral("before"));
     std::thread engine([this] {
         std::string meta = "StreamTitle='New - Title';";
-        TForm1::titel_sync(1, 2, meta.c_str(), &form());
+        EngineBridge::onMeta(1, 2, meta.c_str(), form().engineBridge().token());
         meta.assign(meta.size(), 'x');  // the engine reuses its buffer
     });
     engine.join();
@@ -144,7 +145,7 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
     const long before = residentKb();
     std::thread flood([this] {
         for (int i = 0; i < 20000; ++i)
-            TForm1::titel_sync(1, 2, longMeta(i).c_str(), &form());
+            EngineBridge::onMeta(1, 2, longMeta(i).c_str(), form().engineBridge().token());
     });
     flood.join();
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer holds freed memory back: resident size says nothing there
@@ -164,7 +165,7 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
     flooding.start();
     std::thread engine([&] {
         while (!stop)
-            TForm1::titel_sync(1, 2, longMeta(sent++).c_str(), &form());
+            EngineBridge::onMeta(1, 2, longMeta(sent++).c_str(), form().engineBridge().token());
     });
     int ticks = 0;
     QTimer timer;

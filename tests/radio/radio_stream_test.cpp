@@ -3,6 +3,7 @@
 // server's broken streams.
 #include "engine.h"
 #include "form_fixture.h"
+#include "playback/engine_bridge.h"
 #include "http_get.h"
 #include "icecast_source.h"
 #include "local_http_server.h"
@@ -455,10 +456,10 @@ TEST_F(Radio, TitleNotificationComesOncePerTitleAfterManySongStarts)
     ASSERT_FALSE(form().SongL->text().contains(QStringLiteral("Nur einmal"))) << "the title came too early";
 
     PostedCalls posted;
-    form().installEventFilter(&posted);
+    form().engineBridge().installEventFilter(&posted);
     ASSERT_TRUE(titleContains(QStringLiteral("Nur einmal  > Sender"), 15000)) << form().SongL->text().toStdString();
     runEventsFor(500);
-    form().removeEventFilter(&posted);
+    form().engineBridge().removeEventFilter(&posted);
     EXPECT_EQ(posted.count, 1);
 }
 
