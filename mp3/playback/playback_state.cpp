@@ -14,6 +14,12 @@ EngineBridge& TForm1::engineBridge() const { return *playback_->bridge; }
 
 void TForm1::wiedergabe_helfer_beenden()
 {
+    wiedergabe_loslassen();
+    playback_->mute_thread.reset();  // its last switch done, before the connection it uses goes
+}
+
+void TForm1::wiedergabe_loslassen()
+{
     // No news reaches a window that is gone, no file is opened for it, and what it still had
     // on its way is freed; so is every stream it made, whether or not it opened the engine.
     playback_->bridge->close();
@@ -23,7 +29,6 @@ void TForm1::wiedergabe_helfer_beenden()
         BASS_StreamFree(kanal);
     playback_->songkanal = 0;
     playback_->messkanal = 0;
-    playback_->mute_thread.reset();  // its last switch done, before the connection it uses goes
 }
 
 Spielstatus TForm1::spielstatus() const { return playback_->spielstatus; }

@@ -390,6 +390,8 @@ private:
     // The window goes: the engine's news stop, the next song's opening is dropped, the master
     // mute's worker ends, and the streams the window made are freed.
     void wiedergabe_helfer_beenden();
+    // The same without the master mute's worker: the close request, before the engine goes.
+    void wiedergabe_loslassen();
     // The window's parts take the engine's news from the bridge (mp3/playback/playback_wiring.cpp).
     void bruecke_abonnieren();
     // The song's end, as the engine heard it.

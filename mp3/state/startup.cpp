@@ -101,7 +101,7 @@ void TForm1::FormCloseQuery()
     radioT->stop();
     // Before the engine goes: no news of it reaches the window any more, a next song still
     // being opened is dropped, and the window's streams are freed.
-    wiedergabe_helfer_beenden();
+    wiedergabe_loslassen();
     BASS_ChannelStop(songkanal());
     BASS_ChannelStop(radiokanal());
     // The output volume found at start is given back.
