@@ -2,28 +2,25 @@
 
 SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
 
-SerialWorker::~SerialWorker() { end(); }
-
-void SerialWorker::end()
+SerialWorker::~SerialWorker()
 {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
     }
     wake_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 void SerialWorker::cancel()
 {
     std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         dropped.swap(tasks_);
-        ending_ = true;
+        cancelled_ = true;
+        idle_.wait(lock, [this] { return !running_; });
     }
-    end();
     // What the dropped tasks hold goes here, on the caller's thread, with no lock held.
 }
 
@@ -31,7 +28,7 @@ void SerialWorker::post(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
-        if (ending_)
+        if (cancelled_)
             return;
         tasks_.push_back(std::move(task));
     }
@@ -47,8 +44,12 @@ void SerialWorker::run()
             return;
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
+        running_ = true;
         lock.unlock();
         task();
+        task = nullptr;  // what it holds goes before it counts as done
         lock.lock();
+        running_ = false;
+        idle_.notify_all();
     }
 }

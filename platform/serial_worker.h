@@ -17,16 +17,19 @@ public:
 
     // Ignored once cancel() has run.
     void post(std::function<void()> task);
-    // Drops what is queued, waits for the task that runs and ends the thread. Not from a task.
+    // Drops what is queued and waits for the task that runs; the thread ends with the worker.
+    // Not from a task.
     void cancel();
 
 private:
     void run();
-    void end();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
+    std::condition_variable idle_;
     bool ending_ = false;
+    bool cancelled_ = false;
+    bool running_ = false;
     std::thread thread_;
 };
