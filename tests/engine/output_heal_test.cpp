@@ -1,5 +1,6 @@
 // The output heals itself: the sound server killed and started again, or not there at the
 // start. Each test runs a sound server of its own, as it kills it.
+#include "connection_news.h"
 #include "engine_test_util.h"
 #include "private_pulse.h"
 #include "sink_capture.h"
@@ -20,29 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the engine told of its connection, in order.
-struct ConnectionNews {
-    ConnectionNews() { BASS_SetOutputNotify(&ConnectionNews::note, this); }
-    ~ConnectionNews() { BASS_SetOutputNotify(nullptr, nullptr); }
-    static void note(bool connected, void* self)
-    {
-        auto* news = static_cast<ConnectionNews*>(self);
-        std::lock_guard lock(news->mutex);
-        news->told.push_back(connected);
-    }
-    std::vector<bool> all()
-    {
-        std::lock_guard lock(mutex);
-        return told;
-    }
-    bool last(bool connected)
-    {
-        const auto t = all();
-        return !t.empty() && t.back() == connected;
-    }
-    std::mutex mutex;
-    std::vector<bool> told;
-};
 
 // Seconds into sweep.mp3 that a stretch of its sound was taken from: it rises 100 Hz a second from 200 Hz.
 double sweepSeconds(const Capture& c) { return (c.frequency() - 200.0) / 100.0; }

@@ -1,6 +1,7 @@
 // The output at rest: a while after the last sound its stream at the sound server is closed,
 // without a word of a loss, and the next start opens it again. Each test runs a sound server
 // of its own, so that the seconds of waiting for the close run beside the other tests.
+#include "connection_news.h"
 #include "engine_test_util.h"
 #include "output.h"
 #include "pcm_match.h"
@@ -27,24 +28,6 @@ constexpr int kCloseBoundMs = ::Output::kIdleCloseMs + 3000;
 int streamsOfThisProcess() { return testsupport::sinkInputsOf(::getpid()); }
 int runningStreamsOfThisProcess() { return testsupport::runningSinkInputsOf(::getpid()); }
 
-// What the engine told of its connection, in order.
-struct ConnectionNews {
-    ConnectionNews() { BASS_SetOutputNotify(&ConnectionNews::note, this); }
-    ~ConnectionNews() { BASS_SetOutputNotify(nullptr, nullptr); }
-    static void note(bool connected, void* self)
-    {
-        auto* news = static_cast<ConnectionNews*>(self);
-        std::lock_guard lock(news->mutex);
-        news->told.push_back(connected);
-    }
-    std::vector<bool> all()
-    {
-        std::lock_guard lock(mutex);
-        return told;
-    }
-    std::mutex mutex;
-    std::vector<bool> told;
-};
 
 double rms(const std::vector<std::int16_t>& pcm, std::size_t from, std::size_t frames)
 {
