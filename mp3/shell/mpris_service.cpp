@@ -4,6 +4,7 @@
 #include "shell/mpris_root.h"
 #include "shell/mpris_tags.h"
 
+#include "playback/engine_bridge.h"
 #include "state/TForm1.h"
 
 #include <QAbstractItemModel>
@@ -64,6 +65,17 @@ bool MprisService::registerOnBus()
 void MprisService::watchForm()
 {
     connect(&form_, &TForm1::zustand_geaendert, this, &MprisService::refreshSoon);
+    // The engine's news, after the window took them in. A station's titles are read as the
+    // title line takes them (zustand_geaendert), at most ten a second.
+    const EngineBridge& bridge = form_.engineBridge();
+    connect(&bridge, &EngineBridge::songEnded, this, &MprisService::refreshSoon);
+    connect(&bridge, &EngineBridge::stationConnected, this, &MprisService::refreshSoon);
+    connect(&bridge, &EngineBridge::stationFailed, this, &MprisService::refreshSoon);
+    connect(&bridge, &EngineBridge::outputChanged, this, &MprisService::refreshSoon);
+    connect(&bridge, &EngineBridge::positionJumped, this, [this] {
+        jumped_ = true;
+        refreshSoon();
+    });
     connect(form_.volumeTB, &QSlider::valueChanged, this, &MprisService::refreshSoon);
     // Next and Previous follow the playlist's rows and selection, Play the station list's.
     for (QListWidget* list : {form_.songLB, form_.radiosenderLB}) {
@@ -105,13 +117,15 @@ void MprisService::refresh()
     }
     const std::int64_t position = view_.positionUs();
     const std::int64_t expected = lastPositionUs_ + (wasPlaying ? sinceLastPosition_.nsecsElapsed() / 1000 : 0);
-    if (sameTrack && std::llabs(position - expected) > kJumpUs)
+    const bool jumped = std::exchange(jumped_, false);
+    if (sameTrack && (jumped || std::llabs(position - expected) > kJumpUs))
         emit player_->Seeked(position);
     notePosition(position);
 }
 
 void MprisService::noteSeek()
 {
+    jumped_ = false;
     const std::int64_t position = view_.positionUs();
     emit player_->Seeked(position);
     notePosition(position);

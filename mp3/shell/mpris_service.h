@@ -55,6 +55,7 @@ private:
     MprisView view_;
     MprisPlayerAdaptor* player_ = nullptr;
     bool refreshQueued_ = false;
+    bool jumped_ = false;  // the window moved the song: the next refresh signals Seeked
     MprisSnapshot shown_;
     std::int64_t lastPositionUs_ = 0;
     QElapsedTimer sinceLastPosition_;
