@@ -1,6 +1,7 @@
 // Times the playlist's bulk operations on a folder of MP3 files, with the window shown on the
 // offscreen platform:
 //   playlist_bench add FOLDER    "alle" with levelling off: every file added to the playlist
+//                                (the slices from the event loop included)
 //   playlist_bench level FOLDER  the same with levelling on, against merely reading the four
 //                                100,000-byte stretches of each file that levelling measures;
 //                                once with the files evicted from the page cache before each
@@ -9,6 +10,8 @@
 // Prints one line of "name=value" pairs; times in milliseconds.
 #include "page_cache.h"
 #include "playback/playback_state.h"
+#include "shell/intake_queue.h"
+#include "shell/shell_state.h"
 #include "state/TForm1.h"
 
 #include <QApplication>
@@ -65,6 +68,10 @@ double timeAdding(TForm1& form, bool levelling)
     QElapsedTimer clock;
     clock.start();
     form.alle_eintragen(false);
+    // The rows come in slices from the event loop.
+    const IntakeQueue* queue = form.shellState().einlesen;
+    while (queue && queue->busy())
+        QApplication::processEvents();
     return msSince(clock);
 }
 

@@ -20,6 +20,8 @@ struct IntakeQueue::Job {
     QString path;
     Reading reading;
     std::function<void()> task;  // a job without a file
+    bool given = false;          // its lines are given, not read
+    QList<TextLine> lines;
 };
 
 IntakeQueue::IntakeQueue(std::function<bool()> wanted, QObject* parent)
@@ -37,6 +39,16 @@ void IntakeQueue::read(const QString& path, Reading reading)
 {
     auto job = std::make_shared<Job>();
     job->path = path;
+    job->reading = std::move(reading);
+    add(std::move(job));
+}
+
+void IntakeQueue::take(QList<TextLine> lines, Reading reading)
+{
+    auto job = std::make_shared<Job>();
+    job->path = QStringLiteral("%1 songs").arg(lines.size());
+    job->given = true;
+    job->lines = std::move(lines);
     job->reading = std::move(reading);
     add(std::move(job));
 }
@@ -84,6 +96,10 @@ void IntakeQueue::next()
         openedToldOf_ = false;
         taken_.clear();
         next_ = 0;
+        if (job->given) {
+            slices_->start();
+            continue;
+        }
         // Posted from the reading thread; this object outlives the feed.
         feed_ = std::make_unique<TextFileFeed>(
             job->path, [this] { QMetaObject::invokeMethod(this, &IntakeQueue::slice, Qt::QueuedConnection); },
@@ -123,25 +139,42 @@ bool IntakeQueue::step()
     }
     taken_.clear();
     next_ = 0;
+    if (!feed_)
+        return takeGiven();
     const TextFileFeed::State state = feed_->take(taken_, kTakeLines);
     const bool opened = feed_->opened();
-    if (opened && !openedToldOf_) {
-        openedToldOf_ = true;
-        const std::shared_ptr<Job> job = current_;
-        if (!call(job->reading.opened)) {
-            if (current_ == job)
-                abandon();
-            return true;
-        }
-        if (current_ != job)
-            return true;
-    }
+    if (opened && !openedToldOf_ && !tellOpened())
+        return true;
     if (!taken_.isEmpty())
         return true;
     if (state == TextFileFeed::State::opening || state == TextFileFeed::State::reading)
         return false;
     finish(state == TextFileFeed::State::failed ? feed_->error() : 0, opened);
     return true;
+}
+
+bool IntakeQueue::takeGiven()
+{
+    if (openedToldOf_) {
+        finish(0, true);
+        return true;
+    }
+    const std::shared_ptr<Job> job = current_;
+    if (tellOpened())
+        taken_ = std::move(job->lines);
+    return true;
+}
+
+bool IntakeQueue::tellOpened()
+{
+    openedToldOf_ = true;
+    const std::shared_ptr<Job> job = current_;
+    if (!call(job->reading.opened)) {
+        if (current_ == job)
+            abandon();
+        return false;
+    }
+    return current_ == job;
 }
 
 void IntakeQueue::finish(int error, bool opened)

@@ -1,7 +1,8 @@
-// The work of the argument intake and of loading playlist files, in turns: a file is read
-// beside the window's thread and its lines are handled on it in slices of a few milliseconds,
-// so that the window paints and answers meanwhile; what comes while a file is being taken in
-// waits for it. A PlayerError that a handler throws is shown, and the rest of that file is
+// The work of the argument intake, of loading playlist files and of adding many songs at once
+// (the button "alle", a drop), in turns: a file is read beside the window's thread and its
+// lines, or the lines given at once, are handled on it in slices of a few milliseconds, so that
+// the window paints and answers meanwhile; what comes while a file is being taken in waits
+// for it. A PlayerError that a handler throws is shown, and the rest of that file is
 // dropped, as an event handler that throws ends.
 #pragma once
 
@@ -39,6 +40,9 @@ public:
     bool busy() const { return current_ != nullptr || !waiting_.empty(); }
     // Reads a file in its turn: at once when the queue is not busy.
     void read(const QString& path, Reading reading);
+    // Takes the lines given in their turn as a file's that opened and holds them; `check`
+    // is not run.
+    void take(QList<TextLine> lines, Reading reading);
     // Runs a task once what was queued before it is done.
     void queue(std::function<void()> task);
     // Drops the file being read and all that waits.
@@ -53,6 +57,10 @@ private:
     void slice();
     // Handles one line or takes the next lines; false when the reading thread is awaited.
     bool step();
+    // The lines given to the current job, once it is told it opened; then its end.
+    bool takeGiven();
+    // Tells the current job its file opened; false when it threw or dropped the queue.
+    bool tellOpened();
     void finish(int error, bool opened);
     // The current file is dropped (a handler threw): on to the next.
     void abandon();

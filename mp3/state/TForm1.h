@@ -19,8 +19,10 @@
 //     of the window's, carrying a request or generation number that the receiver compares
 //     with the newest, so that an answer to an older request is dropped (and what it holds
 //     freed).
-// - Nothing lets pending events run inside a handler except the places the player's
-//   behaviour names (adding a song, a station picked, the file list gaining the focus).
+// - Nothing lets pending events run inside a handler except adding a single song (its row is
+//   drawn before it is measured). Work that grows with what the user or the outside gives
+//   (a playlist file, the button "alle", a drop) is done in slices from the event loop
+//   (mp3/shell/intake_queue.h).
 // - Teardown (FormCloseQuery, the destructor): the bridge is closed first, so that no news
 //   and no late result reaches the window; queued work is dropped, and every stream the
 //   window made is freed, whether or not it opened the engine.
@@ -188,6 +190,8 @@ public:
     void neuen_song_eintragen(const QString& pfad, bool ereignisse = true);
     void aus_file_list_uebernehmen(int index);
     void alle_eintragen(bool fokus_zum_baum);
+    // Adds the songs in slices from the event loop (the button "alle", a drop).
+    void songs_eintragen(const QStringList& pfade);
     void FileList1Click();
     void DropFileTarget1Drop(const QStringList& namen);
     static QString anzeigename(const QString& pfad);

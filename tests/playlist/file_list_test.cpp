@@ -117,6 +117,7 @@ TEST_F(FileListTest, AlleAddsEveryFileThenTheTreeHasTheFocus)
     f.baum_pfad_setzen(dir.path());
     f.FileList1->setFocus();
     f.alleB->click();
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.playlist().pfade(), (QStringList{in("a.mp3"), in("b.mp3")}));
     EXPECT_EQ(f.FileList1->itemIndex(), 0);
     EXPECT_EQ(f.focusWidget(), f.ShellTreeView1);

@@ -98,6 +98,7 @@ TEST_F(PlaylistTest, IdlePlayerStartsTheFirstOfSeveralAddedSongs)
 {
     startPlayer();
     f.DropFileTarget1Drop({song("A.mp3"), song("B.mp3"), song("C.mp3")});
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(rows(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(f.spielstatus(), Spielstatus::song);
     EXPECT_EQ(f.songindex(), 0);
@@ -216,6 +217,7 @@ TEST_F(PlaylistTest, DroppedMp3FilesAreAddedOthersSkipped)
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
+    ASSERT_TRUE(fx.takenIn());
     EXPECT_EQ(f.playlist().pfade(), (QStringList{song("A.mp3"), song("B.MP3")}));
 }
 

@@ -79,6 +79,7 @@ TEST(Keys, CtrlAAddsAllSongsOfTheFileListAndAAloneDoesNot)
     f.press(Qt::Key_A);
     EXPECT_TRUE(f->playlist().pfade().isEmpty());
     f.press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(f.takenIn());
     EXPECT_EQ(f->playlist().pfade().size(), 2);
 }
 
