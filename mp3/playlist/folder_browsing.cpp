@@ -7,7 +7,6 @@
 #include "playlist/playlist_state.h"
 #include "radio/byte_text.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 
@@ -113,11 +112,11 @@ bool TForm1::FileList1KeyDown(int key, Qt::KeyboardModifiers)
     }
 }
 
+// The list's frame is gone at once: it is painted from frameRow, so one repaint removes it.
 void TForm1::FileList1Enter()
 {
     FileList1->setFrameRow(-1);
     FileList1->viewport()->repaint();
-    QCoreApplication::processEvents();
     ShellTreeView1->setFrameNode(ShellTreeView1->selectedNode());
 }
 

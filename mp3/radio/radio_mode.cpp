@@ -12,7 +12,6 @@
 #include "state/shown_text.h"
 #include "textfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,8 +60,8 @@ void TForm1::radiosenderLBClick()
     SetMasterMuteValue(false);
     radio_->verbindungsversuche = 0;
     const int i = gewaehlte_zeile();
+    // The connection is made beside the window's thread: the picture is drawn meanwhile.
     playbild_zeigen(QStringLiteral("start"));
-    QCoreApplication::processEvents();
     if (i < 0 || i >= radio_->radioLB.size())
         return;
     SongL->setText(QStringLiteral("verbinde.."));

@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 struct WindowFixture : FormFixture {
@@ -170,4 +171,24 @@ TEST(Window, ThePlaylistButtonPopsItsMenuUpBelowIt)
     ASSERT_EQ(f.menus.size(), 1);
     EXPECT_EQ(f.menus[0], f->PlaylisteMenu);
     EXPECT_EQ(f.menuPoints[0], QPoint(236, 252));
+}
+
+// The file list gaining the focus and a station picked let no pending event run in their
+// middle: an event posted before them runs after them.
+TEST(Window, FocusFramesAndAStationPickRunNoPendingEvents)
+{
+    WindowFixture f;
+    struct Case {
+        const char* name;
+        std::function<void()> handler;
+    } cases[] = {{"the file list gains the focus", [&] { f->FileList1Enter(); }},
+                 {"a station is picked", [&] { f->radiosenderLBClick(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        QTimer::singleShot(0, f.operator->(), [&] { ran = true; });
+        c.handler();
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(waitUntil([&] { return ran; }));
+    }
 }
