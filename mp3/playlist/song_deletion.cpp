@@ -3,8 +3,8 @@
 // changed meanwhile.
 #include "state/TForm1.h"
 
-#include "engine.h"
 #include "file_name.h"
+#include "log.h"
 #include "playlist/playlist_state.h"
 #include "state/shown_text.h"
 
@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 void TForm1::loesche(int row)
@@ -42,12 +43,12 @@ void TForm1::jaBClick()
         playlist_->zeilen_index = row;
         song_aus_listen_entfernen();
     }
+    // A file that a stream still reads can be unlinked; what fails (no right to the folder,
+    // a read-only disk, a folder of that name) stays on the disk without a message.
     const QByteArray datei = fileNameBytes(pfad);
     if (!pfad.isEmpty() && unlink(datei.constData()) != 0 && errno != ENOENT) {
-        BASS_Free();
-        unlink(datei.constData());
-        if (env.soundOutput)
-            BASS_Init(-1, 44100, 0, this, nullptr);
+        const int fehler = errno;
+        qCWarning(mp3Playlist).noquote() << "cannot delete" << pfad << ":" << QString::fromLocal8Bit(std::strerror(fehler));
     }
     const int eintrag = FileList1->findPrefix(name);
     if (eintrag >= 0)

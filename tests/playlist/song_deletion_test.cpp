@@ -3,6 +3,8 @@
 
 #include "engine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +49,29 @@ TEST_F(SongDeletionTest, JaDeletesTheFileNamedInTheQuestionWhileAnotherSongPlays
     EXPECT_EQ(BASS_ChannelIsActive(f.songkanal()), BASS_ACTIVE_PLAYING);
     EXPECT_FALSE(panelShown());
     EXPECT_EQ(f.focusWidget(), f.songLB);
+}
+
+// What cannot be deleted (here a folder under a song's name) stays, without a message, and
+// costs the song that plays nothing.
+TEST_F(SongDeletionTest, AFileThatCannotBeDeletedStaysAndTheSongPlaysOn)
+{
+    startPlayer();
+    playlistOf(QStringLiteral("AB"), 0);
+    const QString folder = music.path() + QStringLiteral("/C.mp3");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    f.playlistState().zeilen.anhaengen(folder, QStringLiteral("C"));
+    f.playlistState().zeilen.laut_anhaengen(QStringLiteral("30"));
+    const std::uint32_t playing = f.songkanal();
+
+    f.loesche(2);
+    f.jaB->click();
+
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(rows(), (QStringList{"A", "B"}));
+    EXPECT_EQ(f.songkanal(), playing);
+    EXPECT_EQ(BASS_ChannelIsActive(playing), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(fx.errors.isEmpty()) << fx.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(panelShown());
 }
 
 TEST_F(SongDeletionTest, TheFirstFileListEntryIsRemovedAndNeinDeletesNothing)
