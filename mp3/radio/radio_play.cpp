@@ -8,6 +8,7 @@
 #include "error.h"
 #include "log.h"
 #include "log_text.h"
+#include "state/engine_start.h"
 #include "state/failure_text.h"
 
 #include <QCheckBox>
@@ -119,17 +120,14 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
 
 void TForm1::radioTTimer()
 {
-    // A connection under way is waited for, as its result decides what the watchdog sees; a
-    // station that let its connection go waits to be connected anew.
-    if (radio_->radio_wartend != 0 || radio_->losgelassen)
+    // A connection or a renewal of the engine under way is waited for, as its result decides
+    // what the watchdog sees; a station that let its connection go waits to be connected anew.
+    if (radio_->radio_wartend != 0 || radio_->losgelassen || radio_->engine_erneuerung)
         return;
     if (radio_->verbindungsproblem) {
         ++radio_->verbindungsversuche;
         bitrateL->setText(QString::number(radio_->verbindungsversuche));
-        BASS_Free();
-        if (env.soundOutput)
-            BASS_Init(-1, 44100, 0, this, nullptr);
-        radio_play();
+        radio_engine_erneuern();
         return;
     }
     const std::uint32_t aktiv = BASS_ChannelIsActive(radio_->radiokanal);
@@ -145,4 +143,34 @@ void TForm1::radioTTimer()
         else if (aktiv == BASS_ACTIVE_STOPPED && fehler != BASS_ERROR_HANDLE)
             radio_fehler_melden("connection lost", fehler == BASS_OK ? BASS_ERROR_ENDED : fehler);
     }
+}
+
+void TForm1::radio_engine_erneuern()
+{
+    radio_->engine_erneuerung = true;
+    EngineStart& start = engine_start();
+    connect(&start, &EngineStart::renewed, this, &TForm1::radio_engine_erneuert,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    start.renew(env.soundOutput);
+}
+
+namespace {
+// The handle names a stream of the engine, of whatever state.
+bool streamExists(std::uint32_t kanal)
+{
+    return kanal != 0 && (BASS_ChannelIsActive(kanal) != BASS_ACTIVE_STOPPED || BASS_ErrorGetCode() != BASS_ERROR_HANDLE);
+}
+}  // namespace
+
+void TForm1::radio_engine_erneuert()
+{
+    if (!std::exchange(radio_->engine_erneuerung, false))
+        return;
+    // Radio mode left, or the window closed, or the station let go meanwhile.
+    if (!radioT->isActive() || radio_->losgelassen)
+        return;
+    // A station picked meanwhile connects or plays on, unless the renewal took its stream.
+    if (streamExists(radio_->radio_wartend) || BASS_ChannelIsActive(radio_->radiokanal) == BASS_ACTIVE_PLAYING)
+        return;
+    radio_play();
 }

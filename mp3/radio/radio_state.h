@@ -22,6 +22,7 @@ struct RadioState {
     std::int32_t verbindungsversuche = 0;
     bool verbindungsproblem = false;
     bool losgelassen = false;         // the station let its connection go and waits to reconnect
+    bool engine_erneuerung = false;   // the watchdog's renewal of the engine is under way
     QString gemeldet;                 // the failure logged last, while it repeats
 
     QList<QByteArray> radioLB;        // station addresses, bytes as stored in mp3.snd

@@ -409,6 +409,8 @@ private:
     // result is taken at once when it is there, otherwise when it comes.
     void tonausgabe_starten();
     void tonausgabe_gestartet(bool ok, int fehler);
+    // What starts, renews and frees the engine beside the window's thread; made when first needed.
+    EngineStart& engine_start();
 
     // Playlist.
     void songindex_setzen(int row);
@@ -573,6 +575,10 @@ private:
     void radio_anhalten();
     // A station does not play: logged (once while it repeats), and the cause shown.
     void radio_fehler_melden(const char* was, int fehler);
+    // The watchdog's reconnection: the engine is renewed beside the window's thread, then
+    // radio_engine_erneuert connects the station.
+    void radio_engine_erneuern();
+    void radio_engine_erneuert();
 
     // Station list editor (mp3/radio/station_editor.cpp).
     void radiolisteexitBClick();

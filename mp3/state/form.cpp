@@ -2,7 +2,7 @@
 // the three-dimensional double border and the program icon.
 #include "TForm1.h"
 
-#include "engine.h"
+#include "engine_start.h"
 #include "pictures.h"
 #include "playback/playback_state.h"
 #include "playlist/playlist_state.h"
@@ -48,7 +48,7 @@ TForm1::~TForm1()
     FormDestroy();
     // A window destroyed without a close request still releases the engine it set up.
     if (engine_ist_offen) {
-        BASS_Free();
+        engine_start().release();
         engine_ist_offen = false;
     }
 }

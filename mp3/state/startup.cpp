@@ -70,11 +70,16 @@ void TForm1::FormCreate()
     dateiliste_sortieren();
 }
 
-void TForm1::tonausgabe_starten()
+EngineStart& TForm1::engine_start()
 {
     if (!env.engineStart)
         env.engineStart = std::make_shared<EngineStart>();
-    EngineStart& start = *env.engineStart;
+    return *env.engineStart;
+}
+
+void TForm1::tonausgabe_starten()
+{
+    EngineStart& start = engine_start();
     start.run();
     tonausgabe_start_offen = true;
     connect(&start, &EngineStart::finished, this, &TForm1::tonausgabe_gestartet, Qt::QueuedConnection);
@@ -107,7 +112,8 @@ void TForm1::FormCloseQuery()
     // The output volume found at start is given back.
     BASS_SetVolume(start_lautstaerke());
     BASS_Stop();
-    BASS_Free();
+    // Freed beside the window's thread, after a start that may still wait for the server.
+    engine_start().release();
     engine_ist_offen = false;
     hotkeys_freigeben();
 }

@@ -1,7 +1,12 @@
 // The start-up sequence and the shut-down.
 #include "playback_helpers.h"
 
+#include "radio/radio_state.h"
+#include "state/engine_start.h"
+
 #include <algorithm>
+#include <functional>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -151,4 +156,71 @@ TEST(StartUp, ASoundServerThatDoesNotAnswerHoldsUpNeitherTheWindowNorTheArgument
     runEventsFor(300);
     EXPECT_EQ(f.errors.count(QStringLiteral("Error initializing audio")), 1) << f.errors.join(u'\n').toStdString();
     EXPECT_TRUE(f->tonausgabe_fehlt());
+}
+
+namespace {
+int threadsNamed(const QByteArray& name)
+{
+    int n = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// While the engine waits for a server that does not answer, neither a reconnection of the
+// watchdog nor the close waits with it; what they leave to the engine is done afterwards.
+TEST(StartUp, AServerThatDoesNotAnswerHoldsUpNeitherTheWatchdogNorTheClose)
+{
+    SilentSoundServer server;
+    ASSERT_TRUE(server.listening());
+    struct Case {
+        const char* what;
+        std::function<void(TForm1&)> act;
+        std::function<void(FormFixture&)> afterwards;
+    };
+    const Case cases[] = {
+        {"the watchdog reconnects a station",
+         [](TForm1& form) {
+             form.radioState().sendername = QStringLiteral("Zu");
+             form.radioState().sender_url = QStringLiteral("http://127.0.0.1:9/");
+             form.radioT->start();
+             form.radioState().verbindungsproblem = true;
+             form.radioTTimer();
+         },
+         [](FormFixture& f) {
+             f->radioTTimer();  // the reconnection under way is not begun twice
+             EXPECT_EQ(f->radioState().verbindungsversuche, 1);
+             ASSERT_TRUE(waitUntil([&] { return !f->radioState().engine_erneuerung; }, 15000));
+             // Without a server the station waits for one instead of connecting.
+             EXPECT_TRUE(f->radioState().losgelassen);
+             EXPECT_EQ(f->radioState().radio_wartend, 0u);
+         }},
+        {"the window closes",
+         [](TForm1& form) { form.FormCloseQuery(); },
+         [](FormFixture& f) {
+             // The start's late failure is not reported by a window that is gone.
+             ASSERT_TRUE(waitUntil([&] { return f->environment().engineStart->result().has_value(); }, 10000));
+             runEventsFor(300);
+             EXPECT_FALSE(f.errors.contains(QStringLiteral("Error initializing audio")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            FormFixture f;
+            f->FormCreate();  // as the program runs it: the engine's start is not waited for
+            ASSERT_TRUE(f->tonausgabe_startet());
+            QElapsedTimer held;
+            held.start();
+            c.act(f.form());
+            EXPECT_LT(held.elapsed(), 1000);
+            c.afterwards(f);
+        }
+        // The engine was let go with the window: its output does not wait for a server any more.
+        EXPECT_EQ(threadsNamed("mp3-output"), 0);
+    }
 }

@@ -156,6 +156,8 @@ struct Failures : testing::Test {
         return waitUntil([&] { return form().radioState().radio_wartend == 0; }, 20000);
     }
     QString trayTip() { return form().TaskBarIcon1->toolTip(); }
+    // The watchdog's renewal of the engine is done and the connection it started has ended.
+    bool reconnected() { return !form().radioState().engine_erneuerung && form().radioState().radio_wartend == 0; }
 };
 
 }  // namespace
@@ -213,7 +215,7 @@ TEST_F(Failures, StationsThatFailTellTheirCauseInTheLogAndTheToolTip)
         form().radioTTimer();
         EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: ") + QString::fromLatin1(c.name));
         form().radioTTimer();
-        ASSERT_TRUE(waitUntil([&] { return form().radioState().radio_wartend == 0; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return reconnected(); }, 20000));
         EXPECT_EQ(log.warningsWith(c.url).size(), 1u);
         EXPECT_EQ(form().SongL->toolTip(), c.shown);
     }
@@ -267,7 +269,7 @@ TEST_F(Failures, UserInfoOfAnAddressNeverReachesTheLog)
     ASSERT_TRUE(connect(QStringLiteral("private"), url));
     form().radioTTimer();
     form().radioTTimer();
-    ASSERT_TRUE(waitUntil([&] { return form().radioState().radio_wartend == 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return reconnected(); }, 20000));
     QLoggingCategory::setFilterRules(QString());
     installLog();
 

@@ -244,14 +244,16 @@ TEST_F(Radio, StationThatCannotBeOpenedStartsReconnecting)
     EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
 
     // The watchdog's ticks, run directly: the first finds nothing playing, each later one
-    // counts an attempt.
+    // counts an attempt; a tick while the engine is being renewed for the last one waits.
     form().radioTTimer();
     EXPECT_TRUE(form().radioState().verbindungsproblem);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("Verbindungsproblem: Leer"));
     EXPECT_EQ(form().radioT->interval(), 6000);
     for (const char* count : {"1", "2", "3"}) {
         form().radioTTimer();
+        form().radioTTimer();
         EXPECT_EQ(form().bitrateL->text(), QString::fromLatin1(count));
+        ASSERT_TRUE(waitUntil([&] { return !form().radioState().engine_erneuerung; }));
     }
     EXPECT_EQ(form().radioState().verbindungsversuche, 3);
 
