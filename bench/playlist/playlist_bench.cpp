@@ -1,7 +1,8 @@
 // Times the playlist's bulk operations on a folder of MP3 files, with the window shown on the
 // offscreen platform:
 //   playlist_bench add FOLDER    "alle" with levelling off: every file added to the playlist
-//                                (the slices from the event loop included)
+//                                (the slices from the event loop included; with levelling
+//                                until every value came back)
 //   playlist_bench level FOLDER  the same with levelling on, against merely reading the four
 //                                100,000-byte stretches of each file that levelling measures;
 //                                once with the files evicted from the page cache before each
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QListWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <fcntl.h>
@@ -62,17 +64,32 @@ double timeReading(const QStringList& paths)
     return bytes > 0 ? ms : -1;
 }
 
-double timeAdding(TForm1& form, bool levelling)
+struct Adding {
+    double ms = 0;
+    double longestTurnMs = 0;  // the longest the window's thread was held at once meanwhile
+};
+
+Adding timeAdding(TForm1& form, bool levelling)
 {
     form.lautanpassenCB->setChecked(levelling);
+    Adding result;
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer turn;
+    turn.start();
     form.alle_eintragen(false);
-    // The rows come in slices from the event loop.
+    result.longestTurnMs = msSince(turn);
+    // The rows come in slices from the event loop, their values from the measuring worker.
     const IntakeQueue* queue = form.shellState().einlesen;
-    while (queue && queue->busy())
+    constexpr qint64 kBoundMs = 300000;
+    while (((queue && queue->busy()) || form.playlist().lautwerte().contains(QStringLiteral("x")))
+           && clock.elapsed() < kBoundMs) {
+        turn.start();
         QApplication::processEvents();
-    return msSince(clock);
+        result.longestTurnMs = std::max(result.longestTurnMs, msSince(turn));
+    }
+    result.ms = msSince(clock);
+    return result;
 }
 
 void emptyPlaylist(TForm1& form)
@@ -88,6 +105,7 @@ bool allMeasured(const TForm1& form, int files)
 
 struct Comparison {
     double levelMs = 0;
+    double longestTurnMs = 0;
     double readMs = 0;  // mean of the reading before and after levelling
     bool measured = false;
 };
@@ -100,7 +118,9 @@ Comparison compare(TForm1& form, const QStringList& paths, const std::function<v
     prepare();
     const double before = timeReading(paths);
     prepare();
-    result.levelMs = timeAdding(form, true);
+    const Adding adding = timeAdding(form, true);
+    result.levelMs = adding.ms;
+    result.longestTurnMs = adding.longestTurnMs;
     result.measured = allMeasured(form, int(paths.size()));
     prepare();
     const double after = timeReading(paths);
@@ -119,11 +139,11 @@ int level(TForm1& form, const QStringList& paths)
     timeReading(paths);  // the stretches in the page cache
     const Comparison warm = compare(form, paths, [] {});
     const QString value = form.playlist().lautwerte().isEmpty() ? QStringLiteral("-") : form.playlist().lautwerte().first();
-    std::printf("files=%d value=%s cold: level_ms=%.1f read_ms=%.1f ratio=%.2f resident_kb=%llu"
-                " | warm: level_ms=%.1f read_ms=%.1f ratio=%.2f\n",
+    std::printf("files=%d value=%s cold: level_ms=%.1f read_ms=%.1f ratio=%.2f resident_kb=%llu longest_turn_ms=%.1f"
+                " | warm: level_ms=%.1f read_ms=%.1f ratio=%.2f longest_turn_ms=%.1f\n",
                 int(paths.size()), qPrintable(value), cold.levelMs, cold.readMs, cold.levelMs / cold.readMs,
-                static_cast<unsigned long long>(residentMax / 1024), warm.levelMs, warm.readMs,
-                warm.levelMs / warm.readMs);
+                static_cast<unsigned long long>(residentMax / 1024), cold.longestTurnMs, warm.levelMs, warm.readMs,
+                warm.levelMs / warm.readMs, warm.longestTurnMs);
     const bool ok = evicted && cold.measured && warm.measured && cold.readMs > 0 && warm.readMs > 0;
     return ok ? 0 : 1;
 }
@@ -165,8 +185,9 @@ int main(int argc, char** argv)
         paths.append(folder + u'/' + form.FileList1->name(i));
 
     if (mode == QLatin1String("add")) {
-        const double ms = timeAdding(form, false);
-        std::printf("files=%d songs=%d add_ms=%.1f\n", files, int(form.playlist().pfade().size()), ms);
+        const Adding adding = timeAdding(form, false);
+        std::printf("files=%d songs=%d add_ms=%.1f longest_turn_ms=%.1f\n", files, int(form.playlist().pfade().size()),
+                    adding.ms, adding.longestTurnMs);
         return form.playlist().pfade().size() == files ? 0 : 1;
     }
     if (mode == QLatin1String("level"))

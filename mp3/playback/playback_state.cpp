@@ -23,12 +23,13 @@ void TForm1::wiedergabe_loslassen()
     // No news reaches a window that is gone, no file is opened for it, and what it still had
     // on its way is freed; so is every stream it made, whether or not it opened the engine.
     playback_->bridge->close();
+    if (playback_->mess_thread)
+        playback_->mess_thread->cancel();
     naechsten_freigeben();
     radio_verbindung_abbrechen();
-    for (const std::uint32_t kanal : {playback_->songkanal, radiokanal(), playback_->messkanal})
+    for (const std::uint32_t kanal : {playback_->songkanal, radiokanal()})
         BASS_StreamFree(kanal);
     playback_->songkanal = 0;
-    playback_->messkanal = 0;
 }
 
 Spielstatus TForm1::spielstatus() const { return playback_->spielstatus; }

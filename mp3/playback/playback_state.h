@@ -39,7 +39,7 @@ struct PlaybackState {
     std::int32_t lautwert = 0;
     std::int32_t lautstaerke = 0;
     std::int32_t start_lautstaerke = -1;
-    std::uint32_t messkanal = 0;      // stream used while a song's loudness is measured
+    std::unique_ptr<SerialWorker> mess_thread;  // measures the songs' loudness, in turn
     std::uint32_t radiopegel = 0;
     std::int32_t radiolaut_schritte = 0;
 

@@ -3,85 +3,57 @@
 #include "state/TForm1.h"
 
 #include "engine.h"
-#include "file_name.h"
 #include "levelling.h"
+#include "playback/loudness_measure.h"
 #include "playback/playback_state.h"
-#include "textfile.h"
+#include "serial_worker.h"
 
 #include <QListWidget>
 #include <QSlider>
-#include <QThreadPool>
 #include <QTimer>
-#include <algorithm>
-#include <array>
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
-namespace {
-constexpr std::uint32_t kStretchBytes = 100000;    // file bytes per measured stretch
-constexpr std::uint32_t kSampleBytes = 50000;      // decoded bytes asked of each stretch
-constexpr std::uint32_t kMeasureFlags =
-    BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT | BASS_SAMPLE_MONO;
-// The part of a stretch that decoding 12,500 samples reads first.
-constexpr off_t kStretchHeadBytes = 16 * 1024;
-
-// Asks the kernel to start reading the heads of all four stretches at once, so that the disk
-// works on them while the first ones are decoded.
-void prefetchStretches(int fd, std::int64_t n)
-{
-    for (int k = 1; k <= 4; ++k)
-        posix_fadvise(fd, off_t(k * n), kStretchHeadBytes, POSIX_FADV_WILLNEED);
-}
-
-// The value of the stretch that starts at `offset`, from the samples decoded of it (none when
-// it cannot be opened or decoded). `kanal` holds the measuring stream while it exists.
-std::int64_t measureStretch(const QByteArray& path, std::int64_t offset, std::uint32_t& kanal)
-{
-    std::array<float, kSampleBytes / sizeof(float)> samples{};
-    kanal = BASS_StreamCreateFile(false, path.constData(), std::uint64_t(offset), kStretchBytes, kMeasureFlags);
-    const std::uint32_t bytes = BASS_ChannelGetData(kanal, samples.data(), kSampleBytes);
-    const std::size_t count = bytes == BASS_FAILURE32 ? 0 : std::min<std::size_t>(bytes / sizeof(float), samples.size());
-    const std::int64_t value = levelling::stretchValue(std::span<const float>(samples.data(), count));
-    BASS_StreamFree(kanal);
-    kanal = 0;
-    return value;
-}
-}  // namespace
-
-bool TForm1::lauttest(int row)
+// The file is opened and decoded on the measuring worker; the value comes back to the row of
+// its song, found by its path, since rows may move or go meanwhile.
+void TForm1::lauttest(int row)
 {
     if (playlist().laut(row) != QLatin1String("x"))
-        return true;
+        return;
     const QString datei = playlist().pfad(row);
-    const QByteArray pfad = fileNameBytes(datei);
-    const int fd = openRegularFile(datei);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        // The song cannot be measured: it is not added.
-        playlist_zeile_entfernen(row);
-        return false;
-    }
-    const std::int64_t n = st.st_size / 5;
-    prefetchStretches(fd, n);
-    ::close(fd);
-
-    // Stretches 1 and 2 are decoded on a pool thread while this thread decodes 3 and 4; the
-    // measurement is complete when both halves are.
-    std::promise<std::int64_t> ersteHaelfte;
-    std::future<std::int64_t> ersteWerte = ersteHaelfte.get_future();
-    QThreadPool::globalInstance()->start([&] {
-        std::uint32_t kanal = 0;
-        ersteHaelfte.set_value(measureStretch(pfad, n, kanal) + measureStretch(pfad, 2 * n, kanal));
+    if (!playback_->mess_thread)
+        playback_->mess_thread = std::make_unique<SerialWorker>();
+    // The worker is cancelled before the window goes (wiedergabe_loslassen).
+    playback_->mess_thread->post([this, datei] {
+        const std::optional<std::int64_t> wert = measureLoudness(datei);
+        QMetaObject::invokeMethod(this, [this, datei, wert] { laut_gemessen(datei, wert); }, Qt::QueuedConnection);
     });
-    std::int64_t summe = measureStretch(pfad, 3 * n, playback_->messkanal);
-    summe += measureStretch(pfad, 4 * n, playback_->messkanal);
-    summe += ersteWerte.get();
-    playlist_laut_setzen(row, QString::number(summe / 4));
-    return true;
+}
+
+void TForm1::laut_gemessen(const QString& datei, std::optional<std::int64_t> wert)
+{
+    const int row = playlist().zeile_von(datei);
+    if (row < 0 || playlist().laut(row) != QLatin1String("x"))
+        return;  // taken out, or emptied and measured again, meanwhile
+    if (wert)
+        playlist_laut_setzen(row, QString::number(*wert));
+    else
+        ungemessen_entfernen(row);
+    // A start that waits for a value goes on at once; one with nothing left to wait for ends.
+    if (lauttimer->isActive()) {
+        if (playlist().vollstaendig(songLB->currentRow()))
+            lauttimerTimer();
+        else
+            lauttimer->stop();
+    }
+    naechsten_planen();
+}
+
+// The song cannot be measured: it is taken out, and the row of the song last started stays
+// the same song's.
+void TForm1::ungemessen_entfernen(int row)
+{
+    playlist_zeile_entfernen(row);
+    if (row < songindex())
+        songindex_setzen(songindex() - 1);
 }
 
 void TForm1::lautsetzen() { BASS_SetVolume(levelling::outputVolume(playback_->lautstaerke, playback_->lautwert)); }

@@ -90,7 +90,7 @@ void TForm1::playfileladen()
                                              << "bytes, which no file can be named";
             *fehlend += displayText(zeile.bytes.left(kShownLongLine)) + QStringLiteral("...\r");
         } else if (zeile.passed) {
-            neuen_song_eintragen(resolveLine(fileNameText(zeile.bytes), ordner), false);
+            neuen_song_eintragen(resolveLine(fileNameText(zeile.bytes), ordner));
         } else {
             *fehlend += displayText(zeile.bytes) + u'\r';
         }

@@ -5,7 +5,6 @@
 
 #include "playlist/playlist_rows.h"
 
-#include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <array>
@@ -15,7 +14,6 @@ struct PlaylistState {
     PlaylistRows zeilen;
     std::int32_t songindex = 0;       // the row of the song last started
     std::int32_t zeilen_index = 0;    // the row a key or the mouse acts on
-    QElapsedTimer playlist_gezeichnet; // since the playlist was last drawn while adding
 
     // Dragging a row.
     std::int32_t zieh_index = 0;

@@ -9,7 +9,7 @@
 #include "radio/byte_text.h"
 #include "shell/intake_queue.h"
 
-#include <QCoreApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QListWidget>
 
@@ -19,15 +19,14 @@ QString TForm1::anzeigename(const QString& pfad)
     return displayText(fileNameBytes(datei.left(std::max<qsizetype>(0, datei.size() - 4))));
 }
 
-void TForm1::neuen_song_eintragen(const QString& pfad, bool ereignisse)
+// With levelling on the row is "x" until its measured value comes back.
+void TForm1::neuen_song_eintragen(const QString& pfad)
 {
     if (pfad.isEmpty())
         return;
     PlaylistRows& zeilen = playlist_->zeilen;
     if (!zeilen.enthaelt(pfad)) {
         zeilen.anhaengen(pfad, anzeigename(pfad));
-        if (ereignisse)
-            neue_zeile_zeigen();
         if (lautanpassenCB->isChecked()) {
             zeilen.laut_anhaengen(QStringLiteral("x"));
             lauttest(int(zeilen.lautwerte().size()) - 1);
@@ -38,25 +37,13 @@ void TForm1::neuen_song_eintragen(const QString& pfad, bool ereignisse)
     neuen_song_starten();
 }
 
-// Lets pending events run once. The list itself is redrawn at most once a frame: a bulk add
-// of thousands of songs would otherwise spend its time repainting the list for every row.
-void TForm1::neue_zeile_zeigen()
-{
-    constexpr int kFrameMs = 16;
-    const bool zeichnen = !playlist_->playlist_gezeichnet.isValid() || playlist_->playlist_gezeichnet.elapsed() >= kFrameMs
-                          || lautanpassenCB->isChecked();
-    if (!zeichnen)
-        songLB->setUpdatesEnabled(false);
-    QCoreApplication::processEvents();
-    if (zeichnen)
-        playlist_->playlist_gezeichnet.start();
-    else
-        songLB->setUpdatesEnabled(true);
-}
-
+// A start that waits for its song's value counts as playing: the songs added meanwhile join
+// the list behind it.
 void TForm1::neuen_song_starten()
 {
     if (spielstatus() != Spielstatus::nichts && spielstatus() != Spielstatus::radio)
+        return;
+    if (lauttimer->isActive())
         return;
     if (radiomodus())
         dasRadioBClick();
@@ -80,7 +67,7 @@ void TForm1::songs_eintragen(const QStringList& pfade)
     for (const QString& pfad : pfade)
         zeilen.append(TextLine{fileNameBytes(pfad)});
     IntakeQueue::Reading reading;
-    reading.line = [this](const TextLine& zeile) { neuen_song_eintragen(fileNameText(zeile.bytes), false); };
+    reading.line = [this](const TextLine& zeile) { neuen_song_eintragen(fileNameText(zeile.bytes)); };
     einlesen().take(std::move(zeilen), std::move(reading));
 }
 

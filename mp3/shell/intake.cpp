@@ -115,7 +115,7 @@ void TForm1::linkzeile_lesen(LinkListReader& leser, const QByteArray& bytes, boo
     if (zeile.title && zeile.title->first < sendertitelLB->count())
         sendertitelLB->item(zeile.title->first)->setText(zeile.title->second);
     if (zeile.song)
-        neuen_song_eintragen(*zeile.song, false);
+        neuen_song_eintragen(*zeile.song);
     if (sendertitelLB->count() > 0)
         sendertitelLB->setCurrentRow(0);
 }

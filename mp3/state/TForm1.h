@@ -8,7 +8,7 @@
 // - The window's thread never waits on the network, the sound server, or a file that may
 //   block (a FIFO, a slow disk), and runs no work that grows with what the outside sends.
 //   Such work runs beside it: on a SerialWorker the part owns (the next song's opening, the
-//   master mute, the folder tree's reads), on the engine's own threads, or on a download's.
+//   master mute, the folder tree's reads, the songs' loudness), on the engine's own threads, or on a download's.
 //   The master mute's switch alone is waited for, a moment and bounded.
 // - Results come back as events on the window's thread, never as direct calls:
 //   - the engine's news (a title, a song's end, a station ready or failed, the sound server
@@ -19,10 +19,10 @@
 //     of the window's, carrying a request or generation number that the receiver compares
 //     with the newest, so that an answer to an older request is dropped (and what it holds
 //     freed).
-// - Nothing lets pending events run inside a handler except adding a single song (its row is
-//   drawn before it is measured). Work that grows with what the user or the outside gives
-//   (a playlist file, the button "alle", a drop) is done in slices from the event loop
-//   (mp3/shell/intake_queue.h).
+// - Nothing lets pending events run inside a handler. Work that grows with what the user or
+//   the outside gives (a playlist file, the button "alle", a drop) is done in slices from the
+//   event loop (mp3/shell/intake_queue.h); a song's loudness is measured on the playback's
+//   measuring worker.
 // - Teardown (FormCloseQuery, the destructor): the bridge is closed first, so that no news
 //   and no late result reaches the window; queued work is dropped, and every stream the
 //   window made is freed, whether or not it opened the engine.
@@ -174,9 +174,9 @@ public:
     void radiotitel_anbieten(const QString& titel);
 
     // Volume and loudness levelling (mp3/playback/volume.cpp).
-    // Measures the song of a playlist row; false when its file cannot be opened, in which
-    // case the row is taken out of the playlist's lists again.
-    bool lauttest(int row);
+    // Measures the song of a playlist row marked "x" beside the window's thread; its value
+    // replaces the "x" when it comes back. A song whose file cannot be opened is taken out.
+    void lauttest(int row);
     void leisermachen();
     void lautermachen();
 
@@ -187,7 +187,7 @@ public:
     // Adding songs (mp3/playlist/song_adding.cpp).
     // `ereignisse`: pending events run once the row is added (false: the caller adds many
     // rows in slices and lets events run between them).
-    void neuen_song_eintragen(const QString& pfad, bool ereignisse = true);
+    void neuen_song_eintragen(const QString& pfad);
     void aus_file_list_uebernehmen(int index);
     void alle_eintragen(bool fokus_zum_baum);
     // Adds the songs in slices from the event loop (the button "alle", a drop).
@@ -518,7 +518,9 @@ private:
     // ---- Playlist, playlist files, folder tree and file list ------------------------
     // Adding songs (mp3/playlist/song_adding.cpp).
     void neuen_song_starten();
-    void neue_zeile_zeigen();
+    // A song's measured value (none: its file does not open) arrives for its row.
+    void laut_gemessen(const QString& datei, std::optional<std::int64_t> wert);
+    void ungemessen_entfernen(int row);
     void alleBClick();
     // Start-up: files dropped on the playlist reach DropFileTarget1Drop from now on.
     void DropFileTarget1_binden();

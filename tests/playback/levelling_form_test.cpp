@@ -4,12 +4,17 @@
 
 #include "child_process.h"
 #include "error.h"
+#include "wait.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSlider>
 #include <gtest/gtest.h>
 
@@ -18,6 +23,16 @@ class Levelling : public ::testing::Test {
 protected:
     void SetUp() override { f.start(); }
     TForm1& form() { return f.form(); }
+    // Measures a row and waits for its value (or for the row to go).
+    bool measure(int row)
+    {
+        const QString path = form().playlist().pfad(row);
+        form().lauttest(row);
+        return waitUntil([&] {
+            const int now = form().playlist().zeile_von(path);
+            return now < 0 || form().playlist().laut(now) != QLatin1String("x");
+        });
+    }
     FormFixture f;
 };
 }  // namespace
@@ -49,19 +64,18 @@ TEST_F(Levelling, MeasuredValueIsTheMeanStrengthOfTheLoudSamples)
         const double expected = wholeFileValue(fixture);
         addSong(form(), fixture, QStringLiteral("x"));
         const int row = form().songLB->count() - 1;
-        EXPECT_TRUE(form().lauttest(row));
+        ASSERT_TRUE(measure(row));
         EXPECT_NEAR(strToInt(form().playlist().lautwerte().at(row)), expected, 2) << name;
     }
     // Amplitudes 0.5, 0.8 and 0.1 of full scale: values near 38 and 56, and 0 for the quiet
     // tone with no sample above 0.2.
     EXPECT_EQ(form().playlist().lautwerte().at(2), QStringLiteral("0"));
-    EXPECT_EQ(form().playbackState().messkanal, 0u);
 }
 
 TEST_F(Levelling, OnlyRowsMarkedXAreMeasured)
 {
     addSong(form(), QStringLiteral("tone.mp3"), QStringLiteral("30"));
-    EXPECT_TRUE(form().lauttest(0));
+    ASSERT_TRUE(measure(0));
     EXPECT_EQ(form().playlist().lautwerte().at(0), QStringLiteral("30"));
 }
 
@@ -72,12 +86,67 @@ TEST_F(Levelling, SongThatCannotBeOpenedIsTakenOutAndThePlaylistStays)
     form().playlistState().zeilen.laut_anhaengen(QStringLiteral("x"));
     addSong(form(), QStringLiteral("song_a.mp3"), QStringLiteral("38"));
 
-    EXPECT_FALSE(form().lauttest(1));
+    ASSERT_TRUE(measure(1));
     ASSERT_EQ(form().songLB->count(), 2);
     EXPECT_EQ(form().playlist().pfade(), QStringList({fixturePath(QStringLiteral("tone.mp3")), fixturePath(QStringLiteral("song_a.mp3"))}));
     EXPECT_EQ(form().playlist().lautwerte(), QStringList({QStringLiteral("41"), QStringLiteral("38")}));
     EXPECT_EQ(form().songLB->item(1)->text(), QStringLiteral("song_a"));
     EXPECT_TRUE(f.errors.isEmpty());
+}
+
+// Adding a song with levelling on returns before it is measured: its file is opened and
+// decoded beside the window's thread, and the value finds the song's row wherever it is by then.
+TEST_F(Levelling, SongsAreMeasuredBesideTheWindowAndTheirValuesFindTheirRows)
+{
+    form().playbackState().spielstatus = Spielstatus::song;  // added songs only join the list
+    form().lautanpassenCB->setChecked(true);
+    const QString tone = fixturePath(QStringLiteral("tone.mp3"));
+    const QString quiet = fixturePath(QStringLiteral("quiet.mp3"));
+    form().neuen_song_eintragen(tone);
+    form().neuen_song_eintragen(quiet);
+    EXPECT_EQ(form().playlist().lautwerte(), QStringList({QStringLiteral("x"), QStringLiteral("x")}));
+    ASSERT_TRUE(form().playlistState().zeilen.verschieben(0, 1));
+    ASSERT_TRUE(waitUntil([&] { return !form().playlist().lautwerte().contains(QStringLiteral("x")); }));
+    EXPECT_EQ(form().playlist().pfade(), QStringList({quiet, tone}));
+    EXPECT_EQ(form().playlist().laut(0), QStringLiteral("0"));
+    EXPECT_NEAR(strToInt(form().playlist().laut(1)), wholeFileValue(QStringLiteral("tone.mp3")), 2);
+}
+
+// An idle player starts the first of several songs dropped at once as soon as it is
+// measured; the others join the list behind it.
+TEST_F(Levelling, AnIdlePlayerStartsTheFirstOfSeveralSongsOnceItIsMeasured)
+{
+    form().lautanpassenCB->setChecked(true);
+    const QStringList songs{fixturePath(QStringLiteral("tone.mp3")), fixturePath(QStringLiteral("steps.mp3")),
+                            fixturePath(QStringLiteral("quiet.mp3"))};
+    form().DropFileTarget1Drop(songs);
+    ASSERT_TRUE(f.takenIn());
+    ASSERT_TRUE(waitUntil([&] {
+        return songPlaying(form()) && !form().playlist().lautwerte().contains(QStringLiteral("x"));
+    }));
+    EXPECT_EQ(form().playlist().pfade(), songs);
+    EXPECT_EQ(form().songindex(), 0);
+    EXPECT_EQ(form().songLB->currentRow(), 0);
+    EXPECT_EQ(form().playbackState().lautwert, strToInt(form().playlist().laut(0)));
+    EXPECT_FALSE(form().lauttimer->isActive());
+}
+
+// A window that closes with songs still to be measured measures no more of them.
+TEST_F(Levelling, AClosingWindowDropsTheMeasurementsStillToCome)
+{
+    constexpr int kSongs = 200;
+    form().playbackState().spielstatus = Spielstatus::song;
+    form().lautanpassenCB->setChecked(true);
+    QTemporaryDir folder;
+    for (int i = 0; i < kSongs; ++i) {
+        const QString link = folder.filePath(QStringLiteral("%1.mp3").arg(i));
+        ASSERT_TRUE(QFile::link(fixturePath(QStringLiteral("tone.mp3")), link));
+        form().neuen_song_eintragen(link);
+    }
+    form().close();
+    runEventsFor(200);
+    EXPECT_EQ(form().playlist().count(), kSongs);
+    EXPECT_GT(form().playlist().lautwerte().count(QStringLiteral("x")), kSongs / 2);
 }
 
 TEST_F(Levelling, SongStartSetsTheOutputVolumeFromSliderAndLoudness)

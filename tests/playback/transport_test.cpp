@@ -1,6 +1,7 @@
 // Song playback through the form's handlers, with the real engine and sound server: what
 // plays reaches the null sink's monitor.
 #include "playback_helpers.h"
+#include "wait.h"
 #include "sink_capture.h"
 
 #include <QLabel>
@@ -261,8 +262,9 @@ TEST_F(Transport, BadFilesAreMeasuredAndPassedOverWithoutHarm)
         form().playlistState().zeilen.leeren();
         addSong(form(), QString::fromLatin1(name), QStringLiteral("x"));
         addSong(form(), QStringLiteral("song_a.mp3"));
-        EXPECT_TRUE(form().lauttest(0)) << name;
-        EXPECT_NE(form().playlist().lautwerte().at(0), QStringLiteral("x")) << name;
+        form().lauttest(0);
+        EXPECT_TRUE(waitUntil([&] { return form().playlist().laut(0) != QLatin1String("x"); })) << name;
+        EXPECT_EQ(form().playlist().count(), 2) << name;
         playRow(form(), 0);
         EXPECT_TRUE(waitUntil([&] { return form().songLB->currentRow() == 1 && songPlaying(form()); })) << name;
     }

@@ -1,6 +1,7 @@
 // The argument intake: songs and playlist files set into eingabefeldE.
 #include "engine.h"
 #include "form_fixture.h"
+#include "wait.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -188,7 +189,9 @@ TEST(Intake, OnlyRegularFilesAreOpenedAndNothingWaits)
         for (const QString& song : songs) {
             f->playbackState().spielstatus = Spielstatus::nichts;  // idle: the new song is played at once
             f.take(song);
-            EXPECT_EQ(f->playlist().pfade().contains(song), !levelling) << song.toStdString();
+            // With levelling on the measurement finds it unreadable and takes it out.
+            EXPECT_TRUE(waitUntil([&] { return f->playlist().pfade().contains(song) == !levelling; }))
+                << song.toStdString();
             EXPECT_NE(BASS_ChannelIsActive(f->songkanal()), BASS_ACTIVE_PLAYING) << song.toStdString();
         }
     }
