@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 #include <utility>
@@ -14,10 +15,32 @@
 // What the engine's threads share with the window's: a call posts to the bridge only while
 // the link is open; close() shuts it under the same lock, so that no post starts after it.
 struct EngineBridge::Link {
+    // A stream on its way to the window: freed unless it was taken, also when the bridge
+    // closes before it is fetched.
+    class CarriedStream {
+    public:
+        explicit CarriedStream(std::uint32_t channel) : channel_(channel) {}
+        ~CarriedStream()
+        {
+            if (channel_)
+                BASS_StreamFree(channel_);
+        }
+        CarriedStream(const CarriedStream&) = delete;
+        CarriedStream& operator=(const CarriedStream&) = delete;
+        std::uint32_t take() { return std::exchange(channel_, 0); }
+
+    private:
+        std::uint32_t channel_;
+    };
+
     EngineBridge* bridge;
     std::mutex mutex;
     bool open = true;
     TitlePost titles;
+    // Opened files on their way to the window, by parcel number: the event that fetches one
+    // carries only its number, so that the stream passes under the lock.
+    std::map<std::uint64_t, std::unique_ptr<CarriedStream>> parcels;
+    std::uint64_t lastParcel = 0;
 
     // Runs `post(bridge)` unless the link is shut; true when it ran.
     template <class Post>
@@ -32,24 +55,6 @@ struct EngineBridge::Link {
 };
 
 namespace {
-// A stream on its way to the window: freed unless it was taken, also when the event that
-// carries it is dropped with the bridge.
-class CarriedStream {
-public:
-    explicit CarriedStream(std::uint32_t channel) : channel_(channel) {}
-    ~CarriedStream()
-    {
-        if (channel_)
-            BASS_StreamFree(channel_);
-    }
-    CarriedStream(const CarriedStream&) = delete;
-    CarriedStream& operator=(const CarriedStream&) = delete;
-    std::uint32_t take() { return std::exchange(channel_, 0); }
-
-private:
-    std::uint32_t channel_;
-};
-
 // The handle names no stream any more.
 bool stale(std::uint32_t channel)
 {
@@ -75,9 +80,15 @@ void EngineBridge::close()
         const std::lock_guard lock(link_->mutex);
         link_->open = false;
     }
-    // A file being opened finishes and frees its stream; the queued ones are dropped.
+    // A file being opened finishes and frees its stream; the queued ones are dropped, and the
+    // streams still on their way are freed.
     if (opener_)
         opener_->cancel();
+    std::map<std::uint64_t, std::unique_ptr<Link::CarriedStream>> parcels;
+    {
+        const std::lock_guard lock(link_->mutex);
+        parcels.swap(link_->parcels);
+    }
     if (watchingOutput_)
         BASS_SetOutputNotify(nullptr, nullptr);
     watchingOutput_ = false;
@@ -141,18 +152,30 @@ void EngineBridge::openFile(std::uint32_t request, const QByteArray& path)
         std::uint32_t channel = 0;
         if (access(path.constData(), F_OK) == 0)
             channel = BASS_StreamCreateFile(false, path.constData(), 0, 0, BASS_STREAM_AUTOFREE);
-        auto carried = std::make_shared<CarriedStream>(channel);
+        auto carried = std::make_unique<Link::CarriedStream>(channel);
         link->whileOpen([&](EngineBridge* bridge) {
-            QMetaObject::invokeMethod(
-                bridge,
-                [bridge, request, carried] {
-                    if (!bridge->closed_)
-                        emit bridge->fileOpened(request, carried->take());
-                },
-                Qt::QueuedConnection);
+            const std::uint64_t parcel = ++link->lastParcel;
+            link->parcels.emplace(parcel, std::move(carried));
+            QMetaObject::invokeMethod(bridge, [bridge, request, parcel] { bridge->deliverFile(request, parcel); },
+                                      Qt::QueuedConnection);
         });
         // Not handed over (the bridge closed): `carried` frees the stream here.
     });
+}
+
+void EngineBridge::deliverFile(std::uint32_t request, std::uint64_t parcel)
+{
+    std::unique_ptr<Link::CarriedStream> carried;
+    {
+        const std::lock_guard lock(link_->mutex);
+        const auto it = link_->parcels.find(parcel);
+        if (it == link_->parcels.end())
+            return;
+        carried = std::move(it->second);
+        link_->parcels.erase(it);
+    }
+    if (!closed_)
+        emit fileOpened(request, carried->take());
 }
 
 void EngineBridge::freeStream(std::uint32_t channel)

@@ -71,6 +71,7 @@ private:
     void deliverTitle();
     void deliverEnd(std::uint32_t channel);
     void deliverStation(std::uint32_t channel, bool ok, int error);
+    void deliverFile(std::uint32_t request, std::uint64_t parcel);
 
     static void onEnd(std::uint32_t sync, std::uint32_t channel, const char* data, void* user);
     static void onReady(std::uint32_t channel, bool ok, void* user);

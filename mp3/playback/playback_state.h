@@ -9,8 +9,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 class EngineBridge;
 class SerialWorker;
@@ -40,6 +43,12 @@ struct PlaybackState {
     std::int32_t lautstaerke = 0;
     std::int32_t start_lautstaerke = -1;
     std::unique_ptr<SerialWorker> mess_thread;  // measures the songs' loudness, in turn
+    // Values measured on mess_thread, by song path (none: the file does not open), until the
+    // window's thread takes them.
+    struct Messwerte {
+        std::mutex mutex;
+        std::deque<std::pair<QString, std::optional<std::int64_t>>> fertig;
+    } messwerte;
     std::uint32_t radiopegel = 0;
     std::int32_t radiolaut_schritte = 0;
 

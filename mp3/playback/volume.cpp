@@ -21,11 +21,31 @@ void TForm1::lauttest(int row)
     const QString datei = playlist().pfad(row);
     if (!playback_->mess_thread)
         playback_->mess_thread = std::make_unique<SerialWorker>();
-    // The worker is cancelled before the window goes (wiedergabe_loslassen).
-    playback_->mess_thread->post([this, datei] {
+    // The worker is cancelled before the window goes (wiedergabe_loslassen). The values pass
+    // under the lock; the event that fetches them carries nothing.
+    PlaybackState::Messwerte* werte = &playback_->messwerte;
+    playback_->mess_thread->post([this, werte, datei] {
         const std::optional<std::int64_t> wert = measureLoudness(datei);
-        QMetaObject::invokeMethod(this, [this, datei, wert] { laut_gemessen(datei, wert); }, Qt::QueuedConnection);
+        bool wecken = false;
+        {
+            const std::lock_guard<std::mutex> lock(werte->mutex);
+            wecken = werte->fertig.empty();
+            werte->fertig.emplace_back(datei, wert);
+        }
+        if (wecken)
+            QMetaObject::invokeMethod(this, [this] { gemessene_uebernehmen(); }, Qt::QueuedConnection);
     });
+}
+
+void TForm1::gemessene_uebernehmen()
+{
+    std::deque<std::pair<QString, std::optional<std::int64_t>>> fertig;
+    {
+        const std::lock_guard<std::mutex> lock(playback_->messwerte.mutex);
+        fertig.swap(playback_->messwerte.fertig);
+    }
+    for (const auto& [datei, wert] : fertig)
+        laut_gemessen(datei, wert);
 }
 
 void TForm1::laut_gemessen(const QString& datei, std::optional<std::int64_t> wert)

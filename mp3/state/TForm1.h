@@ -518,7 +518,9 @@ private:
     // ---- Playlist, playlist files, folder tree and file list ------------------------
     // Adding songs (mp3/playlist/song_adding.cpp).
     void neuen_song_starten();
-    // A song's measured value (none: its file does not open) arrives for its row.
+    // The values measured meanwhile reach their rows; one, measured (none: its file does not
+    // open), reaches the row of its song.
+    void gemessene_uebernehmen();
     void laut_gemessen(const QString& datei, std::optional<std::int64_t> wert);
     void ungemessen_entfernen(int row);
     void alleBClick();
