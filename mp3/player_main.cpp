@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -84,6 +85,13 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     GuardedApplication app(argc, argv);
+    // Two things the window's first controls wait for are made ready beside their building:
+    // the session bus, which accessibility joins at the first caption, and the list of the
+    // installed fonts, which the first text needs. Both are shared by all threads.
+    std::jthread warmUp([] {
+        QDBusConnection::sessionBus();
+        QFontDatabase::families();
+    });
     useGermanQtTexts(app);
     // The player ends only by closing its window. A message answered while the window is in
     // the tray (the tray's own question among them) is not the last window whose closing ends it.
@@ -113,6 +121,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     std::unique_ptr<MprisService> mediaControl;
     std::unique_ptr<SleepWatch> sleepWatch;
     AfterFirstPaint publish(*form, [&] {
+        guarded([&form] { form->nach_erstem_bild(); });
         mediaControl = MprisService::publish(*form, QDBusConnection::sessionBus());
         sleepWatch = std::make_unique<SleepWatch>(QDBusConnection::systemBus(), [&form](bool sleeping) {
             guarded([&] { form->schlaf_geaendert(sleeping); });

@@ -50,22 +50,16 @@ namespace {
 constexpr auto kAnswerWait = std::chrono::milliseconds(200);
 
 QString muteFailure(int r) { return QStringLiteral("SetMasterMuteValue failure, multimedia system error #%1").arg(r); }
-
-// The answer of one switch, shared by the window's thread and the mute thread.
-struct MuteAnswer {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<int> result;
-    bool abandoned = false;  // the window went on without it
-};
 }  // namespace
 
-void TForm1::SetMasterMuteValue(bool on)
+void TForm1::SetMasterMuteValue(bool on) { mute_antwort_nehmen(mute_anfragen(on)); }
+
+std::shared_ptr<MuteAnswer> TForm1::mute_anfragen(bool on)
 {
     // Without a sound server there is no output to mute or unmute; a server that comes back
     // brings its own state.
     if (playback_->tonausgabe_getrennt)
-        return;
+        return nullptr;
     // The sound server's calls run on their own thread, in order; the window waits for the
     // answer only a moment. A failure that comes later is shown on its own.
     if (!playback_->mute_thread)
@@ -79,6 +73,13 @@ void TForm1::SetMasterMuteValue(bool on)
         if (answer->abandoned && r != 0)
             QMetaObject::invokeMethod(this, [r] { presentError(muteFailure(r)); }, Qt::QueuedConnection);
     });
+    return answer;
+}
+
+void TForm1::mute_antwort_nehmen(const std::shared_ptr<MuteAnswer>& answer)
+{
+    if (!answer)
+        return;
     std::unique_lock lock(answer->mutex);
     if (!answer->done.wait_for(lock, kAnswerWait, [&] { return answer->result.has_value(); })) {
         answer->abandoned = true;

@@ -68,7 +68,9 @@ void TForm1::traytipp_setzen(const QString& text)
     if (!playback_->ursache.isEmpty())
         tipp += u'\n' + playback_->ursache;
     // A tip that looks like markup is escaped so that it shows as it stands.
-    TaskBarIcon1->setToolTip(Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp);
+    playback_->traytipp = Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp;
+    if (TaskBarIcon1)
+        TaskBarIcon1->setToolTip(playback_->traytipp);
     emit zustand_geaendert();
 }
 

@@ -154,7 +154,7 @@ std::optional<int> TForm1::reglerstand() const
     return static_cast<int>(std::clamp<std::int64_t>(wert, posTB->minimum(), posTB->maximum()));
 }
 
-bool TForm1::fenster_zu_sehen() const { return !isMinimized() && !(isHidden() && TaskBarIcon1->isVisible()); }
+bool TForm1::fenster_zu_sehen() const { return !isMinimized() && !(isHidden() && TaskBarIcon1 && TaskBarIcon1->isVisible()); }
 
 void TForm1::regler_zeigen(int wert)
 {

@@ -11,12 +11,17 @@
 
 namespace {
 constexpr QRgb kFrameBlue = 0xFF0000FF;
+// What the hidden header would measure: the widest character and its margins.
+constexpr int kMinimumColumnWidth = 16;
 }  // namespace
 
 FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new FolderModel(this))
 {
     setModel(model_);
     header()->hide();
+    // Set, not measured from the font: the measure would load the font while the window is
+    // still being built.
+    header()->setMinimumSectionSize(kMinimumColumnWidth);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

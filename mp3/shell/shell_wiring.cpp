@@ -10,21 +10,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSystemTrayIcon>
-
-namespace {
-Qt::MouseButton trayButton(QSystemTrayIcon::ActivationReason reason)
-{
-    switch (reason) {
-    case QSystemTrayIcon::Context:
-        return Qt::RightButton;
-    case QSystemTrayIcon::MiddleClick:
-        return Qt::MiddleButton;
-    default:
-        return Qt::LeftButton;
-    }
-}
-}  // namespace
 
 void TForm1::wireShell()
 {
@@ -35,10 +20,6 @@ void TForm1::wireShell()
     wire(eingabefeldE, &QLineEdit::textChanged, this, &TForm1::eingabefeldEChange);
     wire(exitB, &QPushButton::clicked, this, &TForm1::exitBClick);
     wire(playlisteB, &QPushButton::clicked, this, &TForm1::playlisteBClick);
-    wire(TaskBarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::DoubleClick)
-            TaskBarIcon1Down(trayButton(reason), QCursor::pos());
-    });
     new EventFilter(TaskbarL, [this, click = underGuard(this, &TForm1::TaskbarLClick)](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton

@@ -1,8 +1,12 @@
 // Hiding the window into the tray and bringing it back; the tray's question to end.
 #include "state/TForm1.h"
 
+#include "playback/playback_state.h"
 #include "shell/shell_dialogs.h"
+#include "state/pictures.h"
+#include "state/wiring.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,10 +15,37 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace {
+Qt::MouseButton trayButton(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        return Qt::RightButton;
+    case QSystemTrayIcon::MiddleClick:
+        return Qt::MiddleButton;
+    default:
+        return Qt::LeftButton;
+    }
+}
+}  // namespace
+
+QSystemTrayIcon* TForm1::trayicon()
+{
+    if (TaskBarIcon1)
+        return TaskBarIcon1;
+    TaskBarIcon1 = new QSystemTrayIcon(bildIcon(QStringLiteral("mp3")), this);
+    TaskBarIcon1->setToolTip(playback_->traytipp);
+    wire(TaskBarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::DoubleClick)
+            TaskBarIcon1Down(trayButton(reason), QCursor::pos());
+    });
+    return TaskBarIcon1;
+}
+
 void TForm1::TaskbarLClick()
 {
     hide();
-    TaskBarIcon1->show();
+    trayicon()->show();
 }
 
 void TForm1::TaskBarIcon1Down(Qt::MouseButton button, QPoint cursor)

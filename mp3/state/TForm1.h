@@ -63,6 +63,7 @@ class QTreeWidget;
 class HttpGet;
 class DirectoryDialog;
 struct DirectoryStation;
+struct MuteAnswer;
 class QTemporaryDir;
 class HotKeys;
 class PortalShortcuts;
@@ -118,6 +119,10 @@ public:
 
     // ---- Player state, start-up and shut-down --------------------------------------
     void FormCreate();
+    // What the window's first picture does not need, done once it is painted: the tray icon.
+    void nach_erstem_bild();
+    // The tray icon, made at its first use (its making asks the session bus for a tray).
+    QSystemTrayIcon* trayicon();
     // The engine's start is still waited for (a sound server that does not answer yet): its
     // failure is reported when it comes.
     bool tonausgabe_startet() const { return tonausgabe_start_offen; }
@@ -347,7 +352,7 @@ public:
     QTimer* mute_timer = nullptr;     // 200 ms
     QTimer* naechster_timer = nullptr; // single shot at once: naechsten_planen
 
-    QSystemTrayIcon* TaskBarIcon1 = nullptr;
+    QSystemTrayIcon* TaskBarIcon1 = nullptr;  // made by trayicon()
     QMenu* PlaylisteMenu = nullptr;
     QAction* SLladen = nullptr;
     QAction* SLspeichern = nullptr;
@@ -512,6 +517,10 @@ private:
     int GetMasterMute(int mixer, MuteControl& control);
     // Mutes or unmutes on mute_thread; 0 or the sound server's error number.
     int mute_schalten(bool on);
+    // Asks mute_thread for a switch (none without a sound server); its answer is taken by
+    // mute_antwort_nehmen, which waits for it only a moment and raises its failure.
+    std::shared_ptr<MuteAnswer> mute_anfragen(bool on);
+    void mute_antwort_nehmen(const std::shared_ptr<MuteAnswer>& answer);
     void stumm_schalten(bool flag);
     void mute_timerTimer();
 

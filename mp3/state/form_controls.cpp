@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -151,7 +150,6 @@ void TForm1::createControls()
     naechster_timer = timer(this, 0);
     naechster_timer->setSingleShot(true);
 
-    TaskBarIcon1 = new QSystemTrayIcon(this);
     PlaylisteMenu = new QMenu(this);
     SLladen = PlaylisteMenu->addAction(QStringLiteral("laden"));
     SLspeichern = PlaylisteMenu->addAction(QStringLiteral("speichern"));

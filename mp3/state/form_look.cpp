@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 
 namespace {
 const QColor kButtonFace(240, 240, 240);
@@ -70,7 +69,6 @@ void TForm1::aussehen_setzen()
 {
     const QIcon icon = bildIcon(QStringLiteral("mp3"));
     setWindowIcon(icon);
-    TaskBarIcon1->setIcon(icon);
 
     titleLabel(verL, Qt::AlignLeft | Qt::AlignVCenter, true);
     titleLabel(SongL, Qt::AlignRight | Qt::AlignVCenter, true);

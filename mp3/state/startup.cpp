@@ -6,6 +6,7 @@
 #include "error.h"
 #include "stale_temporaries.h"
 #include "log_text.h"
+#include "playback/playback_state.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ void setFloatingPointMode()
 void TForm1::FormCreate()
 {
     setFloatingPointMode();
+    // The sound server answers the unmute while the steps before it run.
+    playback_->start_entstummung = mute_anfragen(false);
     SongL->setText(QString());
     traytipp_setzen(QString());
     // Linux has no sharing modes to set for files read raw; they are opened read-only.
@@ -39,7 +42,7 @@ void TForm1::FormCreate()
     instanzkanal_oeffnen();
     FileList1->setColumnWidth(0, 300);
     hotkeys_registrieren();
-    guarded([this] { SetMasterMuteValue(false); });
+    guarded([this] { mute_antwort_nehmen(std::exchange(playback_->start_entstummung, nullptr)); });
     baum_knoten_merken();
     if ((BASS_GetVersion() >> 16) != 0x0203) {
         presentError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
@@ -69,6 +72,8 @@ void TForm1::FormCreate()
     // The file list sorted by date, then by name.
     dateiliste_sortieren();
 }
+
+void TForm1::nach_erstem_bild() { trayicon(); }
 
 EngineStart& TForm1::engine_start()
 {

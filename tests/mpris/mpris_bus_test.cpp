@@ -433,7 +433,7 @@ TEST_F(MprisOnBus, AFloodOfTitlesEndsWithTheLastTitleShownWhileReadsAreAnswered)
     EXPECT_EQ(failed, 0) << "of " << reads << " reads";
     EXPECT_TRUE(waitUntil([&] { return form().SongL->text().startsWith(last + u' ') && form().SongL->text().endsWith(QStringLiteral("> Flut")); }))
         << form().SongL->text().toStdString();
-    EXPECT_TRUE(form().TaskBarIcon1->toolTip().startsWith(last)) << form().TaskBarIcon1->toolTip().toStdString();
+    EXPECT_TRUE(form().trayicon()->toolTip().startsWith(last)) << form().trayicon()->toolTip().toStdString();
     const auto told = std::count_if(desktop().changes.begin(), desktop().changes.end(),
                                     [](const QVariantMap& c) { return c.contains(QStringLiteral("Metadata")); });
     // About ten titles a second (a timer may end 5 % early), and the station's start.

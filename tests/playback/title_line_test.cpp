@@ -95,7 +95,7 @@ TEST_F(TitleLine, RadioLineShowsTitleThenStationAsPlainText)
     form().radioState().sendername = QStringLiteral("Station");
     form().radiozeile_zeigen(TForm1::titel_aus_tags(nullptr));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("  > Station"));
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("  > Station"));
+    EXPECT_EQ(form().trayicon()->toolTip(), QStringLiteral("  > Station"));
 }
 
 TEST_F(TitleLine, RadioTrayTipIsTakenFromTheUncutLine)
@@ -104,7 +104,7 @@ TEST_F(TitleLine, RadioTrayTipIsTakenFromTheUncutLine)
     const QString title = longText(QStringLiteral("Title"), 100);
     form().radiozeile_zeigen(title);
     EXPECT_TRUE(form().SongL->text().endsWith(QStringLiteral("..")));
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), title.left(64));
+    EXPECT_EQ(form().trayicon()->toolTip(), title.left(64));
 }
 
 TEST_F(TitleLine, EngineNotificationIsShownOnTheWindowThread)
@@ -153,7 +153,7 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
 #else
     (void)before;
 #endif
-    EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(QStringLiteral("19999 ")); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return form().trayicon()->toolTip().startsWith(QStringLiteral("19999 ")); }, 5000));
 
     // Titles handed over all the time: a timer on the window's thread still fires.
     runEventsFor(150);  // the interval of the last title shown is over
@@ -181,7 +181,7 @@ TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
     EXPECT_LE(shownInFlood, floodMs / 95 + 1) << sent << " titles in " << floodMs << " ms";
     EXPECT_GE(shownInFlood, 1);
     const QString last = QString::number(sent - 1) + u' ';
-    EXPECT_TRUE(waitUntil([&] { return form().TaskBarIcon1->toolTip().startsWith(last); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return form().trayicon()->toolTip().startsWith(last); }, 5000));
     EXPECT_TRUE(form().SongL->text().startsWith(last));
 }
 
@@ -254,7 +254,7 @@ TEST_F(TitleLine, DirectionControlsAreNotShown)
     form().radioState().sendername = QStringLiteral("Sender") + rlo + QStringLiteral("FM");
     form().radiozeile_zeigen(TForm1::titel_aus_tags("StreamTitle='evil \xe2\x80\xae" "3pm.exe \xe2\x81\xa6x\xe2\x81\xa9';"));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
+    EXPECT_EQ(form().trayicon()->toolTip(), QStringLiteral("evil 3pm.exe x  > SenderFM"));
     EXPECT_EQ(form().sendername(), QStringLiteral("Sender") + rlo + QStringLiteral("FM"));
 
     // In the lists: the station list, the playlist, the links of a playlist argument.

@@ -40,7 +40,7 @@ TEST_F(Transport, SelectedSongPlaysAndTheTitleLineShowsNameLengthAndBitrate)
     EXPECT_EQ(form().playbackState().songdauer, 3);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("tone [00:03]"));
     EXPECT_EQ(form().playbackState().song_text, QStringLiteral("tone [00:03]"));
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("tone [00:03]"));
+    EXPECT_EQ(form().trayicon()->toolTip(), QStringLiteral("tone [00:03]"));
     // The file's bytes over 3 s times 125 (a little above 128 with the encoder's header).
     const double bytes = double(QFileInfo(fixturePath(QStringLiteral("tone.mp3"))).size());
     EXPECT_EQ(form().bitrateL->text(), QString::number(std::nearbyint(bytes / 375)));
@@ -137,7 +137,7 @@ TEST_F(Transport, ASplitSongJoinsWithoutAGapAndTheSecondHalfIsShownAsItBegins)
     EXPECT_EQ(form().songindex(), 1);
     EXPECT_EQ(form().spielstatus(), Spielstatus::song);
     EXPECT_EQ(form().SongL->text(), QStringLiteral("split2 [00:01]"));
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), QStringLiteral("split2 [00:01]"));
+    EXPECT_EQ(form().trayicon()->toolTip(), QStringLiteral("split2 [00:01]"));
     EXPECT_EQ(form().playbackState().playbild, QStringLiteral("stop"));
 
     ASSERT_TRUE(waitUntil([&] { return form().spielstatus() == Spielstatus::nichts; }, 3000));
@@ -252,7 +252,7 @@ TEST_F(Transport, LongSongLineKeepsItsEndAndTheTrayTipIsTakenFromTheCutLine)
     EXPECT_TRUE(form().playbackState().song_text.startsWith(QStringLiteral(" ..")));
     EXPECT_TRUE(form().playbackState().song_text.endsWith(QStringLiteral("39  [00:03]")));
     EXPECT_EQ(form().SongL->text(), form().playbackState().song_text);
-    EXPECT_EQ(form().TaskBarIcon1->toolTip(), form().playbackState().song_text.left(64));
+    EXPECT_EQ(form().trayicon()->toolTip(), form().playbackState().song_text.left(64));
 }
 
 TEST_F(Transport, BadFilesAreMeasuredAndPassedOverWithoutHarm)

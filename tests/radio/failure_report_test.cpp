@@ -155,7 +155,7 @@ struct Failures : testing::Test {
         form().radiosenderLBClick();
         return waitUntil([&] { return form().radioState().radio_wartend == 0; }, 20000);
     }
-    QString trayTip() { return form().TaskBarIcon1->toolTip(); }
+    QString trayTip() { return form().trayicon()->toolTip(); }
     // The watchdog's renewal of the engine is done and the connection it started has ended.
     bool reconnected() { return !form().radioState().engine_erneuerung && form().radioState().radio_wartend == 0; }
 };

@@ -41,6 +41,7 @@ void FormFixture::start()
             QThread::msleep(2);
     }
     form_->FormCreate();
+    form_->nach_erstem_bild();
 }
 
 bool FormFixture::takenIn(int timeoutMs)
