@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 int TForm1::GetMasterMute(int /*mixer: always the default sink*/, MuteControl& control)
 {
@@ -88,6 +89,10 @@ void TForm1::mute_antwort_nehmen(const std::shared_ptr<MuteAnswer>& answer)
     if (*answer->result != 0)
         throw PlayerError(muteFailure(*answer->result));
 }
+
+void TForm1::start_entstummung_anfragen() { playback_->start_entstummung = mute_anfragen(false); }
+
+void TForm1::start_entstummung_nehmen() { mute_antwort_nehmen(std::exchange(playback_->start_entstummung, nullptr)); }
 
 void TForm1::stumm_schalten(bool flag)
 {

@@ -35,7 +35,6 @@ struct PlaybackState {
     std::uint32_t titel_sync_kanal = 0;  // the radio stream that has the title notification
     QString ursache;                  // why the last start failed, "" when it did not
     QString traytext;                 // the title line's text in the tray tip
-    QString traytipp;                 // the tip as the tray icon shows it
     std::unique_ptr<TextThrottle> radiotitel;  // a station's titles on their way to the line
     QString radiozeile;               // the radio line last shown, as the title label holds it
 

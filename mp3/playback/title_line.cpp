@@ -68,9 +68,9 @@ void TForm1::traytipp_setzen(const QString& text)
     if (!playback_->ursache.isEmpty())
         tipp += u'\n' + playback_->ursache;
     // A tip that looks like markup is escaped so that it shows as it stands.
-    playback_->traytipp = Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp;
+    traytipp = Qt::mightBeRichText(tipp) ? Qt::convertFromPlainText(tipp) : tipp;
     if (TaskBarIcon1)
-        TaskBarIcon1->setToolTip(playback_->traytipp);
+        TaskBarIcon1->setToolTip(traytipp);
     emit zustand_geaendert();
 }
 

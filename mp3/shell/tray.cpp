@@ -1,7 +1,6 @@
 // Hiding the window into the tray and bringing it back; the tray's question to end.
 #include "state/TForm1.h"
 
-#include "playback/playback_state.h"
 #include "shell/shell_dialogs.h"
 #include "state/pictures.h"
 #include "state/wiring.h"
@@ -34,7 +33,7 @@ QSystemTrayIcon* TForm1::trayicon()
     if (TaskBarIcon1)
         return TaskBarIcon1;
     TaskBarIcon1 = new QSystemTrayIcon(bildIcon(QStringLiteral("mp3")), this);
-    TaskBarIcon1->setToolTip(playback_->traytipp);
+    TaskBarIcon1->setToolTip(traytipp);
     wire(TaskBarIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::DoubleClick)
             TaskBarIcon1Down(trayButton(reason), QCursor::pos());

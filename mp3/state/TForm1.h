@@ -353,6 +353,7 @@ public:
     QTimer* naechster_timer = nullptr; // single shot at once: naechsten_planen
 
     QSystemTrayIcon* TaskBarIcon1 = nullptr;  // made by trayicon()
+    QString traytipp;                          // its tip, held until it is made
     QMenu* PlaylisteMenu = nullptr;
     QAction* SLladen = nullptr;
     QAction* SLspeichern = nullptr;
@@ -521,6 +522,9 @@ private:
     // mute_antwort_nehmen, which waits for it only a moment and raises its failure.
     std::shared_ptr<MuteAnswer> mute_anfragen(bool on);
     void mute_antwort_nehmen(const std::shared_ptr<MuteAnswer>& answer);
+    // The start-up's unmute: asked for as the start-up begins, its answer taken at its step.
+    void start_entstummung_anfragen();
+    void start_entstummung_nehmen();
     void stumm_schalten(bool flag);
     void mute_timerTimer();
 

@@ -6,7 +6,6 @@
 #include "error.h"
 #include "stale_temporaries.h"
 #include "log_text.h"
-#include "playback/playback_state.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,7 +32,7 @@ void TForm1::FormCreate()
 {
     setFloatingPointMode();
     // The sound server answers the unmute while the steps before it run.
-    playback_->start_entstummung = mute_anfragen(false);
+    start_entstummung_anfragen();
     SongL->setText(QString());
     traytipp_setzen(QString());
     // Linux has no sharing modes to set for files read raw; they are opened read-only.
@@ -42,7 +41,7 @@ void TForm1::FormCreate()
     instanzkanal_oeffnen();
     FileList1->setColumnWidth(0, 300);
     hotkeys_registrieren();
-    guarded([this] { mute_antwort_nehmen(std::exchange(playback_->start_entstummung, nullptr)); });
+    guarded([this] { start_entstummung_nehmen(); });
     baum_knoten_merken();
     if ((BASS_GetVersion() >> 16) != 0x0203) {
         presentError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
