@@ -270,11 +270,15 @@ TEST_F(Radio, StationThatCannotBeOpenedStartsReconnecting)
 
 TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
 {
-    server.set("/one", mp3Stream({streamTitleMeta("Eins")}));
+    Reply one = mp3Stream({streamTitleMeta("Eins")});
+    one.metaOnce = true;  // the title comes once: a repeat would take the line after the failure
+    server.set("/one", one);
     startPlayer(station("One", server.url("/one").toStdString()) + station("Bad", "http://127.0.0.1:9/"));
     pick(0);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(playing(form()));
+    // Its title is shown first: a title still on its way would take the line after the pick.
+    ASSERT_TRUE(waitUntil([&] { return form().SongL->text().startsWith(QStringLiteral("Eins")); }, 5000));
     const std::uint32_t first = form().radiokanal();
     pick(1);  // cannot be created: the first station plays on
     ASSERT_TRUE(settled());
