@@ -79,18 +79,20 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // configuration, and connecting to the sound server (the start-up takes its result, or
     // goes on without waiting for a server that does not answer yet).
     std::jthread fonts([] { FcInit(); });
-    // Accessibility joins the session bus at the window's first caption and waits for it
-    // there; the connection is begun now, before the application, and shared by all threads.
-    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
     // The window repaints small parts several times a second (the position slider). Drawn
     // through shared memory, each such repaint first waits for the X server to have read
     // the last one; sent over the connection, it does not wait.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     GuardedApplication app(argc, argv);
-    // The list of the installed fonts, which the window's first text needs, is read beside
-    // the building of its controls (it is shared by all threads).
-    std::jthread fontList([] { QFontDatabase::families(); });
+    // Two things the window's first controls wait for are made ready beside their building:
+    // the session bus, which accessibility joins at the first caption, and the list of the
+    // installed fonts, which the first text needs. Both are shared by all threads. (Begun
+    // before the application, the bus's thread is one that LeakSanitizer cannot trace.)
+    std::jthread warmUp([] {
+        QDBusConnection::sessionBus();
+        QFontDatabase::families();
+    });
     useGermanQtTexts(app);
     // The player ends only by closing its window. A message answered while the window is in
     // the tray (the tray's own question among them) is not the last window whose closing ends it.

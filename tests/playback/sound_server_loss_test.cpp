@@ -130,6 +130,9 @@ TEST_F(SoundServerLoss, AStationIsConnectedAnewWhenTheServerIsBack)
     EXPECT_EQ(BASS_ChannelIsActive(f->radiokanal()), BASS_ACTIVE_PLAYING);
     EXPECT_NE(f->SongL->text(), kNote);
     EXPECT_EQ(mprisStatus(f.form()), QStringLiteral("Playing"));
+    // The tone is judged over half a second of it once the new server has settled (its first
+    // moments may drop a few frames).
+    ASSERT_TRUE(waitUntil([&] { const auto c = capture.snapshot(); return c.seconds() > c.firstSound() + 1.5; }, 5000));
     EXPECT_NEAR(capture.snapshot().tail(0.5).frequency(), 440, 440 * 0.03);
     f->FormCloseQuery();
 }
