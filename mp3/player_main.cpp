@@ -11,6 +11,7 @@
 #include "shell/signal_wake.h"
 #include "shell/sleep_watch.h"
 #include "state/engine_start.h"
+#include "state/font_files.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -78,7 +78,7 @@ extern "C" __attribute__((visibility("default"))) int mp3_player_main(int argc, 
     // Work that needs no window runs beside the building of it: reading the font
     // configuration, and connecting to the sound server (the start-up takes its result, or
     // goes on without waiting for a server that does not answer yet).
-    std::jthread fonts([] { FcInit(); });
+    std::jthread fonts([] { loadFontFiles(); });
     // The window repaints small parts several times a second (the position slider). Drawn
     // through shared memory, each such repaint first waits for the X server to have read
     // the last one; sent over the connection, it does not wait.

@@ -324,3 +324,47 @@ TEST_F(PlayerE2E, SettingsThatCannotBeWrittenAtTheEndAreReported)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), old);
 }
+
+// The window's font is loaded from its OpenType copy where one is installed beside the
+// Type 1 copies, and from the Type 1 copies where they are all there is.
+TEST_F(PlayerE2E, TheWindowsFontComesFromItsOpenTypeCopyWhereThereIsOne)
+{
+    const std::string copies = testsupport::runProcess({"fc-list", "Nimbus Sans:style=Regular", "fontformat"});
+    if (copies.find("CFF") == std::string::npos || copies.find("Type 1") == std::string::npos)
+        GTEST_SKIP() << "needs both copies of Nimbus Sans (fonts-urw-base35)";
+    const QString onlyTypeOne = home_.path() + QStringLiteral("/only-type1.conf");
+    {
+        QFile conf(onlyTypeOne);
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("<?xml version=\"1.0\"?><fontconfig><include>/etc/fonts/fonts.conf</include>"
+                   "<selectfont><rejectfont><glob>*.otf</glob></rejectfont></selectfont></fontconfig>");
+    }
+    struct Case {
+        const char* config;  // FONTCONFIG_FILE, or none
+        const char* loaded;
+        const char* notLoaded;
+    };
+    const Case cases[] = {
+        {nullptr, "NimbusSans-Regular.otf", "NimbusSans-Regular.t1"},
+        {"only-type1", "NimbusSans-Regular.t1", "NimbusSans-Regular.otf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "the system's configuration");
+        if (c.config)
+            setenv("FONTCONFIG_FILE", onlyTypeOne.toUtf8().constData(), 1);
+        startPlayer({});
+        unsetenv("FONTCONFIG_FILE");
+        // The faces in use are mapped into the player's memory from their files.
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(player_);
+        QByteArray mapped;
+        EXPECT_TRUE(waitUntil([&] {
+            QFile f(maps);
+            mapped = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return mapped.contains("NimbusSans-Bold");
+        }, 10000)) << "no face of the window's font loaded";
+        EXPECT_TRUE(mapped.contains(c.loaded));
+        EXPECT_FALSE(mapped.contains(c.notLoaded));
+        testsupport::stopProcess(player_);
+        player_ = -1;
+    }
+}
