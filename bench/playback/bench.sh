@@ -2,8 +2,9 @@
 # Whole-process benchmarks of the player program against references measured in the same run.
 # A preloaded hook closes each program's window at its first paint, or MP3_BENCH_SECONDS later.
 #   0. start-up to the mapped window and to the first painted window: `mp3` vs a bare Qt window
-#      of the same size, timed from outside (bench_mapped_window: the X server's map
-#      notification; the hook ends a Qt program once its first picture is painted and sent),
+#      of the same size, and the same window with one line of text (what the least text costs),
+#      timed from outside (bench_mapped_window: the X server's map notification; the hook
+#      ends a Qt program once its first picture is painted and sent),
 #      PAIRS rounds (default 7), the programs in turns, medians; target ratio <= 1.3.
 #      Audacious beside them when installed (mapped only; it is killed once mapped).
 #   1. start-up to the first painted window and exit: `mp3` vs a bare Qt window of the same
@@ -19,7 +20,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cmake -S "$top" -B "${1:?build dir}" -G Ninja >/dev/null
 build=$(cd "$1" && pwd)
-cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_mapped_window >/dev/null
+cmake --build "$build" --target mp3 bench_first_paint_hook bench_empty_window bench_caption_window bench_mapped_window >/dev/null
 # shellcheck disable=SC1090
 . "$(bash "$top/tests/services.sh" start)"
 player=$build/mp3/mp3
@@ -36,7 +37,7 @@ rm "$work/song.wav"
 
 echo "== start-up to the mapped and to the first painted window (${PAIRS:-7} rounds in turns; medians)"
 timer=$build/bench/playback/bench_mapped_window
-starts=("$reference" "$player" ${REFERENCE_BUILD:+"$REFERENCE_BUILD/mp3/mp3"})
+starts=("$reference" "$build/bench/playback/bench_caption_window" "$player" ${REFERENCE_BUILD:+"$REFERENCE_BUILD/mp3/mp3"})
 audacious=$(command -v audacious || true)
 start_once() { # program -> "mapped-ms ended-ms"
   if [ "$1" = "$audacious" ]; then
@@ -54,7 +55,7 @@ for round in $(seq "${PAIRS:-7}"); do
 done
 python3 - "$work/mapped" "${starts[@]}" <<'PY'
 import statistics, sys
-names = ["bare window", "mp3", "reference build's mp3"][:len(sys.argv) - 2]
+names = ["bare window", "bare window with one caption", "mp3", "reference build's mp3"][:len(sys.argv) - 2]
 if sys.argv[-1].endswith("audacious"):
     names = names[:len(sys.argv) - 3] + ["Audacious"]
 mapped, painted = {}, {}
