@@ -7,6 +7,7 @@
 #include "private_pulse.h"
 #include "shell/mpris_view.h"
 #include "sink_capture.h"
+#include "tone_purity.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,14 +16,21 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using testsupport::IcecastSource;
 using testsupport::PrivatePulse;
 using testsupport::PulseServerOfProcess;
 using testsupport::SinkCapture;
+using testsupport::SourceFormat;
 
 namespace {
 
 const QString kNote = QStringLiteral("Tonausgabe getrennt – verbinde..");
+constexpr double kStationToneHz = 1000;  // one frame lost or doubled moves its phase by 0.14
+const char* const kStationTone = "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100";
+// The largest step between neighbouring samples of the tone itself.
+const double kStationToneStep = 2 * M_PI * kStationToneHz / 44100 * 0.5 * 32768;
 
 QString mprisStatus(const TForm1& form) { return MprisView(form).snapshot().playbackStatus; }
 
@@ -100,7 +108,8 @@ TEST_F(SoundServerLoss, ASongHoldsAndGoesOnWhenTheServerIsBack)
 TEST_F(SoundServerLoss, AStationIsConnectedAnewWhenTheServerIsBack)
 {
     ASSERT_TRUE(IcecastSource::available()) << "test services not running (tests/services.sh)";
-    IcecastSource source(fixturePath(QStringLiteral("tone.mp3")).toStdString());
+    // A tone made as it is sent: a looped file would bring its own quiet moment at each joint.
+    IcecastSource source(kStationTone, {}, SourceFormat::generated({"-c:a", "libmp3lame", "-b:a", "128k"}, "mp3", "audio/mpeg", ""));
     ASSERT_TRUE(source.start()) << source.error();
     FormFixture f;
     QFile stations(f.dataPath(QStringLiteral("mp3.snd")));
@@ -130,10 +139,15 @@ TEST_F(SoundServerLoss, AStationIsConnectedAnewWhenTheServerIsBack)
     EXPECT_EQ(BASS_ChannelIsActive(f->radiokanal()), BASS_ACTIVE_PLAYING);
     EXPECT_NE(f->SongL->text(), kNote);
     EXPECT_EQ(mprisStatus(f.form()), QStringLiteral("Playing"));
-    // The tone is judged over half a second of it once the new server has settled (its first
-    // moments may drop a few frames).
-    ASSERT_TRUE(waitUntil([&] { const auto c = capture.snapshot(); return c.seconds() > c.firstSound() + 1.5; }, 5000));
-    EXPECT_NEAR(capture.snapshot().tail(0.5).frequency(), 440, 440 * 0.03);
+    // Its first second back: no quiet moment, no frame lost or doubled, no click. The phase
+    // is followed once the decoder, started inside the stream, has settled (a few ms).
+    ASSERT_TRUE(waitUntil([&] { const auto c = capture.snapshot(); return c.seconds() > c.firstSound() + 1.05; }, 5000));
+    const auto c = capture.snapshot();
+    const auto firstSecond = c.slice(c.firstSound(), c.firstSound() + 1.0);
+    EXPECT_LT(firstSecond.longestQuiet(), 0.002);
+    EXPECT_LT(testsupport::largestPhaseStep(c.slice(c.firstSound() + 0.03, c.firstSound() + 1.0), 0, kStationToneHz), 0.05);
+    EXPECT_LE(testsupport::largestStep(firstSecond, 0), kStationToneStep + 60);
+    EXPECT_NEAR(firstSecond.frequency(), kStationToneHz, 2);
     f->FormCloseQuery();
 }
 
