@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 Output::Clock::duration seconds(double s)
@@ -54,6 +57,7 @@ bool Output::open(int rate, Fill fill, Heard heard, Connection connection)
     server_ = server ? server : "";
     held_.assign(std::size_t(kHeldMs) * std::size_t(rate_) / 1000 * 2, 0);
     silence_.assign(held_.size(), 0);
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // without it a wait ends at its deadline only
     const bool ok = connect();
     {
         std::lock_guard lock(healMutex_);
@@ -93,8 +97,9 @@ bool Output::connect()
         return false;
     }
     pulse_->threaded_mainloop_lock(loop_);
-    const bool ok = (waitReady(false) || refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect")) &&
-                    (connectStream() || refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream"));
+    // A wait that close() ended is no failure to report.
+    const bool ok = (waitReady(false) || (!stopping() && refused(*pulse_, context_, BASS_ERROR_NOSERVER, "connect"))) &&
+                    (connectStream() || (!stopping() && refused(*pulse_, context_, BASS_ERROR_SERVER, "playback stream")));
     if (ok) {
         watchConnection();
         closeWhenIdle();
@@ -267,12 +272,18 @@ bool Output::waitReady(bool stream)
         static_cast<Wait*>(w)->expired = true;
         static_cast<Wait*>(w)->wake();
     };
+    auto onStop = [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* w) {
+        static_cast<Wait*>(w)->expired = true;
+        static_cast<Wait*>(w)->wake();
+    };
     if (stream)
         pulse_->stream_set_state_callback(stream_, onState, &wait);
     else
         pulse_->context_set_state_callback(context_, onState, &wait);
     const pa_usec_t end = pulse_->rtclock_now() + kConnectTimeoutMs * PA_USEC_PER_MSEC;
     pa_time_event* deadline = pulse_->context_rttime_new(context_, end, onDeadline, &wait);
+    pa_mainloop_api* api = pulse_->threaded_mainloop_get_api(loop_);
+    pa_io_event* stop = stopFd_ >= 0 ? api->io_new(api, stopFd_, PA_IO_EVENT_INPUT, onStop, &wait) : nullptr;
     bool ready = false;
     while (true) {
         if (stream) {
@@ -291,12 +302,20 @@ bool Output::waitReady(bool stream)
         pulse_->threaded_mainloop_wait(loop_);
     }
     if (deadline)
-        pulse_->threaded_mainloop_get_api(loop_)->time_free(deadline);
+        api->time_free(deadline);
+    if (stop)
+        api->io_free(stop);
     if (stream)
         pulse_->stream_set_state_callback(stream_, nullptr, nullptr);
     else
         pulse_->context_set_state_callback(context_, nullptr, nullptr);
     return ready;
+}
+
+bool Output::stopping() const
+{
+    pollfd stop{stopFd_, POLLIN, 0};
+    return stopFd_ >= 0 && ::poll(&stop, 1, 0) == 1;
 }
 
 void Output::close()
@@ -307,9 +326,16 @@ void Output::close()
             closing_ = true;
             healWake_.notify_all();
         }
+        if (stopFd_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+        }
         healer_.join();
     }
     disconnect();
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
+    stopFd_ = -1;
 }
 
 void Output::disconnect()

@@ -11,7 +11,8 @@
 // at the server is left to the desktop: every gain is applied to the samples.
 // A lost server (killed, restarted) is noticed at once and connected again in the background,
 // after a delay that grows from a quarter of a second to a few seconds; a start without a
-// server waits for one the same way.
+// server waits for one the same way. A close does not wait for a server that is slow to
+// answer: it ends an attempt under way at once.
 #pragma once
 
 #include <array>
@@ -121,7 +122,11 @@ private:
     void watchConnection();
     static void onConnectionState(void* self, bool good);
     static void onStreamState(pa_stream* stream, void* self);
+    // With the loop locked: waits until the context (or the stream) is ready, fails, takes
+    // longer than kConnectTimeoutMs or close() begins. True when ready.
     bool waitReady(bool stream);
+    // close() has begun: a wait for the server gives up.
+    bool stopping() const;
     // With the loop locked: makes the stream and asks the server for it, corked; false (with
     // no stream left) when the request cannot be made.
     bool requestStream();
@@ -173,6 +178,7 @@ private:
     std::condition_variable healWake_;
     bool lost_ = false;
     bool closing_ = false;
+    int stopFd_ = -1;  // an eventfd, readable once close() begins; the loop watches it while waiting for the server
 
     // With the loop locked. No stream_ while connected: closed while idle (or opening again).
     bool corked_ = true;

@@ -3,6 +3,8 @@
 # the time from the click to the end of the process, for a reference build and this one in
 # turns. The click comes DELAY_MS after the window is mapped: 0 while the engine's start still
 # waits for the server (it gives it 3 s), 4000 after the start has given up.
+# Then the engine alone (free_hung_bench.cpp, built here against each build's engine): the
+# time BASS_Free takes 400 ms after BASS_Init gave up, while the output tries the server again.
 #   bash bench/playback/close_hung_server.sh [BUILD_DIR] [REFERENCE_BUILD_DIR] [ROUNDS] [DELAY_MS]
 #   (defaults: build, none, 5, 0)
 set -euo pipefail
@@ -90,4 +92,24 @@ done
 for entry in "${builds[@]}"; do
   name=${entry%%=*}
   echo "$name: click to exit, ms: ${times[$name]}(median $(tr ' ' '\n' <<<"${times[$name]}" | grep . | median))"
+done
+
+# The engine's free, each build's engine linked the same way.
+declare -A frees
+for entry in "${builds[@]}"; do
+  name=${entry%%=*}
+  dir=$(dirname "$(dirname "${entry#*=}")")
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -I"$top/engine" "$top/bench/playback/free_hung_bench.cpp" "$dir/engine/libengine.a" \
+    "$dir/loaders/libloaders.a" $(pkg-config --libs libmpg123) -pthread -ldl -o "$work/free_hung_$name"
+done
+for _ in $(seq "$rounds"); do
+  for entry in "${builds[@]}"; do
+    name=${entry%%=*}
+    frees[$name]+="$(PULSE_SERVER=unix:$work/native "$work/free_hung_$name" 1 400) "
+  done
+done
+for entry in "${builds[@]}"; do
+  name=${entry%%=*}
+  echo "$name: engine free while trying again, ms: ${frees[$name]}(median $(tr ' ' '\n' <<<"${frees[$name]}" | grep . | median))"
 done

@@ -198,6 +198,15 @@ TEST(StartUp, AServerThatDoesNotAnswerHoldsUpNeitherTheWatchdogNorTheClose)
              // Without a server the station waits for one instead of connecting.
              EXPECT_TRUE(f->radioState().losgelassen);
              EXPECT_EQ(f->radioState().radio_wartend, 0u);
+             // The engine's output tries the server again, from a quarter of a second after the
+             // renewal gave up, for up to 3 s: a free ends that attempt at once.
+             runEventsFor(400);
+             ASSERT_EQ(threadsNamed("mp3-output"), 1);
+             QElapsedTimer freeing;
+             freeing.start();
+             EXPECT_TRUE(BASS_Free());
+             EXPECT_LT(freeing.elapsed(), 1000);
+             EXPECT_EQ(threadsNamed("mp3-output"), 0);
          }},
         {"the window closes",
          [](TForm1& form) { form.FormCloseQuery(); },
