@@ -69,8 +69,11 @@ void TForm1::wirePlayback()
 void TForm1::bruecke_abonnieren()
 {
     EngineBridge* bruecke = playback_->bridge.get();
-    connect(bruecke, &EngineBridge::titleChanged, this,
-            [this](std::uint32_t, const QString& titel) { guarded([&] { radiotitel_anbieten(titel); }); });
+    // A title that a replaced station's stream posted before it was freed is not the new one's.
+    connect(bruecke, &EngineBridge::titleChanged, this, [this](std::uint32_t kanal, const QString& titel) {
+        if (kanal == radiokanal())
+            guarded([&] { radiotitel_anbieten(titel); });
+    });
     connect(bruecke, &EngineBridge::songEnded, this, [this](std::uint32_t kanal) { guarded([&] { song_zu_ende(kanal); }); });
     connect(bruecke, &EngineBridge::fileOpened, this,
             [this](std::uint32_t anfrage, std::uint32_t kanal) { naechster_geoeffnet(anfrage, kanal); });

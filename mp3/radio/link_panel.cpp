@@ -14,7 +14,7 @@ void TForm1::sendertitelLBClick()
     if (i < 0 || i >= radio_->senderfileLB.size())
         return;
     radio_->sender_url = radio_->senderfileLB.at(i);
-    radio_->sendername = radio_->sender_url;
+    radio_->verbindungsname = radio_->sender_url;
     radio_play();
 }
 

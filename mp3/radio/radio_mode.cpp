@@ -65,7 +65,7 @@ void TForm1::radiosenderLBClick()
     if (i < 0 || i >= radio_->radioLB.size())
         return;
     SongL->setText(QStringLiteral("verbinde.."));
-    radio_->sendername = radiosenderLB->item(i)->text();
+    radio_->verbindungsname = radiosenderLB->item(i)->text();
     radio_->sender_url = displayText(radio_->radioLB.at(i));
     radio_verbindung_abbrechen();
     const qsizetype punkt = radio_->sender_url.lastIndexOf(u'.');
@@ -106,7 +106,7 @@ void TForm1::HTTPGet1DoneFile(const QString& datei, qint64)
         return;
     m3u.readLine();
     radio_->sender_url = displayText(m3u.readLine());
-    radio_->sendername = gewaehlter_sender();
+    radio_->verbindungsname = gewaehlter_sender();
     QFile::remove(datei);  // its content is already read
     radio_play();
 }
@@ -131,5 +131,7 @@ bool TForm1::radiomodus() const { return radio_->radiomodus; }
 std::uint32_t TForm1::radiokanal() const { return radio_->radiokanal; }
 
 QString TForm1::sendername() const { return radio_->sendername; }
+
+QString TForm1::verbindungsname() const { return radio_->verbindungsname; }
 
 QString TForm1::sender_url() const { return radio_->sender_url; }

@@ -72,7 +72,7 @@ void TForm1::radio_fehler_melden(const char* was, int fehler)
 {
     // Reconnecting repeats a failure every few seconds: it is logged once, until it changes.
     const QString meldung = QStringLiteral("station \"%1\" (%2): %3: %4")
-                                .arg(radio_->sendername, radio_->sender_url, QLatin1String(was),
+                                .arg(radio_->verbindungsname, radio_->sender_url, QLatin1String(was),
                                      QString::fromStdString(errorDescription(fehler)));
     if (meldung != radio_->gemeldet)
         qCWarning(mp3Radio).noquote() << meldung;
@@ -93,12 +93,12 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
         // With no station playing the watchdog takes over. One that plays on keeps it
         // quiet: the pick's "verbinde.." would stand for good.
         if (BASS_ChannelIsActive(radio_->radiokanal) == BASS_ACTIVE_PLAYING && SongL->text() == QLatin1String("verbinde.."))
-            SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
+            SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->verbindungsname));
         return;
     }
     radio_->gemeldet.clear();
     ursache_zeigen(QString());
-    qCDebug(mp3Radio).noquote() << "station" << radio_->sendername << "plays" << radio_->sender_url;
+    qCDebug(mp3Radio).noquote() << "station" << radio_->verbindungsname << "plays" << radio_->sender_url;
     bitrateL->setText(QStringLiteral("- "));
     radio_->verbindungsversuche = 0;
     radioT->setInterval(kWatching);
@@ -109,6 +109,8 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
     BASS_ChannelStop(radio_->radiokanal);
     engineBridge().freeStream(radio_->radiokanal);
     radio_->radiokanal = kanal;
+    // The title line names the new station from now on; until here the one that played.
+    radio_->sendername = radio_->verbindungsname;
     mp3machpause();
     station_abspielen(radio_->radiokanal);
     radio_->verbindungsproblem = false;
@@ -135,7 +137,7 @@ void TForm1::radioTTimer()
         const int fehler = BASS_ErrorGetCode();
         radio_->verbindungsproblem = true;
         radioT->setInterval(kReconnecting);
-        SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->sendername));
+        SongL->setText(withoutBidiControls(QStringLiteral("Verbindungsproblem: ") + radio_->verbindungsname));
         emit zustand_geaendert();
         // A stale handle: the failed connection was reported when it failed.
         if (aktiv == BASS_ACTIVE_STALLED)

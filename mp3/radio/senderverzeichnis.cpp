@@ -22,7 +22,7 @@ void TForm1::senderverzeichnis_oeffnen()
 void TForm1::verzeichnis_sender_spielen(const DirectoryStation& sender)
 {
     radio_->sender_url = sender.address;
-    radio_->sendername = sender.name;
+    radio_->verbindungsname = sender.name;
     radio_play();
     if (!radiomodus())
         MP3_Radio_umschalten(false);

@@ -109,7 +109,7 @@ bool MprisView::stationToResume() const
     // The selected station is what the Play button connects; anything else that played
     // (a link, a station of the directory, another row) is connected by its address.
     const QListWidgetItem* selected = form_.radiosenderLB->currentItem();
-    return !selected || selected->text() != form_.sendername();
+    return !selected || selected->text() != form_.verbindungsname();
 }
 
 bool MprisView::canPlay() const

@@ -114,7 +114,8 @@ public:
     // Radio.
     bool radiomodus() const;
     std::uint32_t radiokanal() const;
-    QString sendername() const;
+    QString sendername() const;       // of the station that plays
+    QString verbindungsname() const;  // of the station at sender_url, which a connection opens
     QString sender_url() const;
 
     // ---- Player state, start-up and shut-down --------------------------------------

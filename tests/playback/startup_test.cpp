@@ -185,7 +185,7 @@ TEST(StartUp, AServerThatDoesNotAnswerHoldsUpNeitherTheWatchdogNorTheClose)
     const Case cases[] = {
         {"the watchdog reconnects a station",
          [](TForm1& form) {
-             form.radioState().sendername = QStringLiteral("Zu");
+             form.radioState().verbindungsname = QStringLiteral("Zu");
              form.radioState().sender_url = QStringLiteral("http://127.0.0.1:9/");
              form.radioT->start();
              form.radioState().verbindungsproblem = true;

@@ -110,6 +110,7 @@ TEST_F(TitleLine, RadioTrayTipIsTakenFromTheUncutLine)
 TEST_F(TitleLine, EngineNotificationIsShownOnTheWindowThread)
 {
     form().radioState().sendername = QStringLiteral("Station");
+    form().radioState().radiokanal = 2;  // the stream the titles below come from
     form().SongL->setText(QStringLiteral("before"));
     std::thread engine([this] {
         std::string meta = "StreamTitle='New - Title';";
@@ -141,6 +142,7 @@ std::string longMeta(int i) { return "StreamTitle='" + std::to_string(i) + ' ' +
 TEST_F(TitleLine, AFloodOfTitlesIsMergedAndTheWindowKeepsAnswering)
 {
     form().radioState().sendername = QStringLiteral("Station");
+    form().radioState().radiokanal = 2;  // the stream the titles below come from
     // Titles handed over while the window's thread is busy elsewhere.
     const long before = residentKb();
     std::thread flood([this] {

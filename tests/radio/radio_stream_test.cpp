@@ -23,10 +23,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace radiotest;
@@ -297,6 +300,67 @@ TEST_F(Radio, NewStationReplacesThePlayingOneOnlyOnceItIsCreated)
     EXPECT_EQ(form().playbackState().radiolaut_schritte, 0);
     EXPECT_NE(form().radiokanal(), first);
     EXPECT_NE(BASS_ChannelIsActive(first), BASS_ACTIVE_PLAYING);
+}
+
+// The radio line, the tray tip and the media control name the station whose stream plays:
+// not one picked that failed, and no title of a replaced station's stream reaches the new one.
+TEST_F(Radio, TitleLineNamesTheStationThatPlays)
+{
+    struct Case {
+        const char* what;
+        bool secondConnects;
+        bool lateTitleOfFirst;  // a title the first stream posted just before it was replaced
+        const char* name;       // of the station that plays in the end
+        QStringList titles;     // its titles
+    };
+    const Case cases[] = {
+        {"a failed pick", false, false, "One", {QStringLiteral("Eins"), QStringLiteral("Zwei")}},
+        {"a late title of the replaced station", true, true, "Two", {QStringLiteral("Drei")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.set("/one", mp3Stream({streamTitleMeta("Eins"), streamTitleMeta("Zwei")}));
+        server.set("/two", mp3Stream({streamTitleMeta("Drei")}));
+        const std::string second = c.secondConnects ? server.url("/two").toStdString() : "http://127.0.0.1:9/";
+        startPlayer(station("One", server.url("/one").toStdString()) + station("Two", second));
+        pick(0);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(playing(form()));
+        ASSERT_TRUE(waitUntil([&] { return form().SongL->text().endsWith(QStringLiteral("  > One")); }, 5000));
+        const std::uint32_t first = form().radiokanal();
+
+        // Every line the window shows from here on, with the stream that played then.
+        QList<std::pair<QString, std::uint32_t>> shown;
+        QObject::connect(&form(), &TForm1::zustand_geaendert, &form(),
+                         [&] { shown.append({form().SongL->text(), form().radiokanal()}); });
+        pick(1);
+        ASSERT_TRUE(settled());
+        if (c.lateTitleOfFirst) {
+            ASSERT_NE(form().radiokanal(), first);
+            EngineBridge::onMeta(0, first, "StreamTitle='Alt';StreamUrl='';", form().engineBridge().token());
+        }
+        const auto showsATitle = [&] {
+            return std::any_of(c.titles.begin(), c.titles.end(),
+                               [&](const QString& t) { return form().SongL->text().startsWith(t + QStringLiteral("  > ")); });
+        };
+        EXPECT_TRUE(waitUntil(showsATitle, 5000)) << form().SongL->text().toStdString();
+        runEventsFor(300);  // a late title held back by the line's pace comes meanwhile
+
+        const QString ending = QStringLiteral("  > ") + QString::fromLatin1(c.name);
+        for (const auto& [line, kanal] : shown) {
+            if (!line.contains(QStringLiteral("  > ")))
+                continue;
+            EXPECT_TRUE(line.endsWith(kanal == first ? QStringLiteral("  > One") : ending)) << line.toStdString();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Alt"))) << line.toStdString();
+        }
+        EXPECT_TRUE(form().SongL->text().endsWith(ending)) << form().SongL->text().toStdString();
+        // The tip's first line is the title line's; a failure's cause may follow.
+        const QString tip = form().trayicon()->toolTip().section(u'\n', 0, 0);
+        EXPECT_TRUE(tip.endsWith(ending)) << tip.toStdString();
+        EXPECT_EQ(form().sendername(), QString::fromLatin1(c.name));
+        (*fx)->FormCloseQuery();
+        fx.reset();
+    }
 }
 
 TEST_F(Radio, BrokenStreamsNeitherCrashNorHangTheWindow)
@@ -581,14 +645,14 @@ TEST_F(Radio, MouseAndKeysOnTheListsConnect)
     const QPoint rowB = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowB);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(form().sendername(), QStringLiteral("B"));
+    EXPECT_EQ(form().verbindungsname(), QStringLiteral("B"));
     EXPECT_EQ(form().SongL->text(), QStringLiteral("verbinde.."));
 
     QTest::keyClick(list, Qt::Key_Up);  // moves the selection only
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_EQ(form().sendername(), QStringLiteral("B"));
+    EXPECT_EQ(form().verbindungsname(), QStringLiteral("B"));
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(form().sendername(), QStringLiteral("A"));
+    EXPECT_EQ(form().verbindungsname(), QStringLiteral("A"));
 
     // Links: picked with the mouse or reached with the keys.
     form().senderP->show();
@@ -597,7 +661,7 @@ TEST_F(Radio, MouseAndKeysOnTheListsConnect)
     const QPoint rowZwei = form().sendertitelLB->visualItemRect(form().sendertitelLB->item(1)).center();
     QTest::mouseClick(form().sendertitelLB->viewport(), Qt::LeftButton, {}, rowZwei);
     EXPECT_EQ(form().sender_url(), QStringLiteral("http://127.0.0.1:9/zwei"));
-    EXPECT_EQ(form().sendername(), QStringLiteral("http://127.0.0.1:9/zwei"));
+    EXPECT_EQ(form().verbindungsname(), QStringLiteral("http://127.0.0.1:9/zwei"));
     QTest::keyClick(form().sendertitelLB, Qt::Key_Up);
     EXPECT_TRUE(waitUntil([&] { return form().sender_url() == QStringLiteral("http://127.0.0.1:9/eins"); }));
     EXPECT_TRUE(form().radioT->isActive());
