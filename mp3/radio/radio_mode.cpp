@@ -135,3 +135,5 @@ QString TForm1::sendername() const { return radio_->sendername; }
 QString TForm1::verbindungsname() const { return radio_->verbindungsname; }
 
 QString TForm1::sender_url() const { return radio_->sender_url; }
+
+QString TForm1::spielende_url() const { return radio_->spielende_url; }

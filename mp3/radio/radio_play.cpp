@@ -109,8 +109,10 @@ void TForm1::radio_verbunden(std::uint32_t kanal, bool ok, int fehler)
     BASS_ChannelStop(radio_->radiokanal);
     engineBridge().freeStream(radio_->radiokanal);
     radio_->radiokanal = kanal;
-    // The title line names the new station from now on; until here the one that played.
+    // The title line and the media control name the new station from now on; until here the
+    // one that played.
     radio_->sendername = radio_->verbindungsname;
+    radio_->spielende_url = radio_->sender_url;
     mp3machpause();
     station_abspielen(radio_->radiokanal);
     radio_->verbindungsproblem = false;

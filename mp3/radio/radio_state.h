@@ -18,6 +18,7 @@ struct RadioState {
     QString sender_url;
     QString verbindungsname;          // the name of the station at sender_url
     QString sendername;               // the name of the station whose stream plays (radiokanal)
+    QString spielende_url;            // and its address
     std::uint32_t radiokanal = 0;
     std::uint32_t radio_wartend = 0;  // the station stream still connecting, 0 for none
     std::int32_t verbindungsversuche = 0;

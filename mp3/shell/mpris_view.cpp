@@ -185,7 +185,7 @@ MprisTrack MprisView::stationTrack() const
 {
     MprisTrack track;
     track.id = trackId("station", form_.radiokanal());
-    track.url = form_.sender_url();
+    track.url = form_.spielende_url();
     const QString streamTitle = TForm1::titel_aus_tags(BASS_ChannelGetTags(form_.radiokanal(), BASS_TAG_META)).trimmed();
     if (streamTitle.isEmpty())
         track.title = form_.sendername();

@@ -117,6 +117,7 @@ public:
     QString sendername() const;       // of the station that plays
     QString verbindungsname() const;  // of the station at sender_url, which a connection opens
     QString sender_url() const;
+    QString spielende_url() const;    // of the station that plays
 
     // ---- Player state, start-up and shut-down --------------------------------------
     void FormCreate();

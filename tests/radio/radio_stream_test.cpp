@@ -8,6 +8,7 @@
 #include "icecast_source.h"
 #include "local_http_server.h"
 #include "radio_test_support.h"
+#include "shell/mpris_view.h"
 #include "shell/sleep_watch.h"
 #include "sink_capture.h"
 #include "wait.h"
@@ -357,7 +358,9 @@ TEST_F(Radio, TitleLineNamesTheStationThatPlays)
         // The tip's first line is the title line's; a failure's cause may follow.
         const QString tip = form().trayicon()->toolTip().section(u'\n', 0, 0);
         EXPECT_TRUE(tip.endsWith(ending)) << tip.toStdString();
-        EXPECT_EQ(form().sendername(), QString::fromLatin1(c.name));
+        const MprisTrack track = MprisView(form()).snapshot().track;
+        EXPECT_EQ(track.album, QString::fromLatin1(c.name));
+        EXPECT_EQ(track.url, QString::fromLatin1(server.url(c.secondConnects ? "/two" : "/one")));
         (*fx)->FormCloseQuery();
         fx.reset();
     }
