@@ -83,19 +83,27 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 builds=("after=$build/mp3/mp3")
 [ -n "$reference" ] && builds=("before=$reference/mp3/mp3" "${builds[@]}")
-declare -A times
-for _ in $(seq "$rounds"); do
-  for entry in "${builds[@]}"; do
-    times[${entry%%=*}]+="$(close_once "${entry#*=}") "
+# Runs `measure NAME PROGRAM` ROUNDS times for each build, the builds in turns, and prints each
+# build's times and their median.
+in_turns() { # label measure
+  local label=$1 measure=$2 entry name
+  local -A got=()
+  for _ in $(seq "$rounds"); do
+    for entry in "${builds[@]}"; do
+      got[${entry%%=*}]+="$("$measure" "${entry%%=*}" "${entry#*=}") "
+    done
   done
-done
-for entry in "${builds[@]}"; do
-  name=${entry%%=*}
-  echo "$name: click to exit, ms: ${times[$name]}(median $(tr ' ' '\n' <<<"${times[$name]}" | grep . | median))"
-done
+  for entry in "${builds[@]}"; do
+    name=${entry%%=*}
+    echo "$name: $label, ms: ${got[$name]}(median $(tr ' ' '\n' <<<"${got[$name]}" | grep . | median))"
+  done
+}
+click_once() { close_once "$2"; }
+free_once() { PULSE_SERVER=unix:$work/native "$work/free_hung_$1" 1 400; }
+
+in_turns "click to exit" click_once
 
 # The engine's free, each build's engine linked the same way.
-declare -A frees
 for entry in "${builds[@]}"; do
   name=${entry%%=*}
   dir=$(dirname "$(dirname "${entry#*=}")")
@@ -103,13 +111,4 @@ for entry in "${builds[@]}"; do
   c++ -std=c++20 -O2 -I"$top/engine" "$top/bench/playback/free_hung_bench.cpp" "$dir/engine/libengine.a" \
     "$dir/loaders/libloaders.a" $(pkg-config --libs libmpg123) -pthread -ldl -o "$work/free_hung_$name"
 done
-for _ in $(seq "$rounds"); do
-  for entry in "${builds[@]}"; do
-    name=${entry%%=*}
-    frees[$name]+="$(PULSE_SERVER=unix:$work/native "$work/free_hung_$name" 1 400) "
-  done
-done
-for entry in "${builds[@]}"; do
-  name=${entry%%=*}
-  echo "$name: engine free while trying again, ms: ${frees[$name]}(median $(tr ' ' '\n' <<<"${frees[$name]}" | grep . | median))"
-done
+in_turns "engine free while trying again" free_once
